@@ -55,15 +55,30 @@ function(muralis_use_precompiled target host)
 endfunction()
 
 # Every compile pays once for the headers it reads and for the templates they
-# instantiate, however small the file; a batch of a library's files compiled as one
+# instantiate, however small the file; a batch of a target's files compiled as one
 # pays that once per batch. A batch stays small enough that an edit of one file
-# recompiles it in seconds. The files of one library share the batch's anonymous
-# namespace, so their helpers there need names of their own; and GCC's warning about
-# a class holding a type of the anonymous namespace, meant for headers, would take
-# every file after the first in a batch for one.
+# recompiles it in seconds (an optional second argument sets another size: a small
+# program's files in one). The files of one target share the batch's anonymous
+# namespace, so their helpers there need names of their own (a test file keeps its
+# code in a namespace named after the file); and GCC's warning about a class holding
+# a type of the anonymous namespace, meant for headers, would take every file after
+# the first in a batch for one.
 function(muralis_use_unity target)
+  set(batch_size 8)
+  if(ARGC GREATER 1)
+    set(batch_size ${ARGV1})
+  endif()
   if(MURALIS_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8 UNITY_BUILD_MODE BATCH)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size} UNITY_BUILD_MODE BATCH)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
+endfunction()
+
+# moc through AUTOMOC, for a library's classes. The moc step of a library waits for
+# nothing else (by default it would wait until every library the target links is
+# built, which made the libraries build one after another): moc reads only the
+# target's own sources, and the headers that other targets generate are never
+# needed for it.
+function(muralis_use_automoc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
 endfunction()

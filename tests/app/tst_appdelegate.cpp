@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QScreen>
 
+namespace tst_appdelegate {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -31,7 +33,6 @@ bool centred(const QWidget& window)
     return qAbs(off.x()) <= kFrameMargin && qAbs(off.y()) <= kFrameMargin;
 }
 } // namespace
-Q_DECLARE_METATYPE(WindowState)
 
 class TestAppDelegate : public QObject {
     Q_OBJECT
@@ -587,4 +588,7 @@ private slots:
 
 // A screen the main window fits on, so it can be centred.
 MURALIS_TEST_MAIN_ON_SCREEN(TestAppDelegate, 1920, 1080)
+
+} // namespace tst_appdelegate
+
 #include "tst_appdelegate.moc"

@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 
+namespace tst_appicon {
+
 using namespace muralis;
 
 class TestAppIcon : public QObject {
@@ -60,4 +62,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestAppIcon)
+
+} // namespace tst_appicon
+
 #include "tst_appicon.moc"

@@ -21,6 +21,8 @@
 
 #include <QtTest>
 
+namespace tst_appservices {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -197,4 +199,7 @@ void TestAppServices::videoWallpaperPlaysAgainAfterARestart()
 }
 
 MURALIS_TEST_MAIN(TestAppServices)
+
+} // namespace tst_appservices
+
 #include "tst_appservices.moc"

@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace tst_contentview {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -390,4 +392,7 @@ void TestContentView::sidebarPanelShowsOneTintAfterABackdropStepAndAHover()
 }
 
 MURALIS_TEST_MAIN(TestContentView)
+
+} // namespace tst_contentview
+
 #include "tst_contentview.moc"

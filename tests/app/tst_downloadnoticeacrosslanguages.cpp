@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QRandomGenerator>
 
+namespace tst_downloadnoticeacrosslanguages {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -128,4 +130,7 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
 }
 
 MURALIS_TEST_MAIN(TestDownloadNoticeAcrossLanguages)
+
+} // namespace tst_downloadnoticeacrosslanguages
+
 #include "tst_downloadnoticeacrosslanguages.moc"

@@ -14,6 +14,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+namespace tst_downloadnotices {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -146,4 +148,7 @@ void TestDownloadNotices::oneNoticePerDownload()
 }
 
 MURALIS_TEST_MAIN(TestDownloadNotices)
+
+} // namespace tst_downloadnotices
+
 #include "tst_downloadnotices.moc"

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace tst_languageswitcher {
+
 using namespace muralis;
 
 namespace {
@@ -269,4 +271,7 @@ void TestLanguageSwitcher::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestLanguageSwitcher)
+
+} // namespace tst_languageswitcher
+
 #include "tst_languageswitcher.moc"

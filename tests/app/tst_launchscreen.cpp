@@ -14,6 +14,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace tst_launchscreen {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -305,4 +307,7 @@ void TestLaunchScreen::panelsFollowTheDriftOnceItShows()
 }
 
 MURALIS_TEST_MAIN(TestLaunchScreen)
+
+} // namespace tst_launchscreen
+
 #include "tst_launchscreen.moc"

@@ -5,6 +5,8 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 
+namespace tst_menuitem {
+
 using namespace muralis;
 
 class TestMenuItem : public QObject {
@@ -109,4 +111,7 @@ void TestMenuItem::iconColourIsWhiteOnlyWhenSelected()
 }
 
 MURALIS_TEST_MAIN(TestMenuItem)
+
+} // namespace tst_menuitem
+
 #include "tst_menuitem.moc"

@@ -18,6 +18,8 @@
 
 #include <QScreen>
 
+namespace tst_muralisapp {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -331,4 +333,7 @@ void TestMuralisApp::displayChoiceIsTheWindowsAndEndsWithThem()
 }
 
 MURALIS_TEST_MAIN(TestMuralisApp)
+
+} // namespace tst_muralisapp
+
 #include "tst_muralisapp.moc"

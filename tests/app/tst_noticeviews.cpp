@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QVariantAnimation>
 
+namespace tst_noticeviews {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -645,4 +647,7 @@ void TestNoticeViews::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestNoticeViews)
+
+} // namespace tst_noticeviews
+
 #include "tst_noticeviews.moc"

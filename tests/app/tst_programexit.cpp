@@ -22,6 +22,8 @@
 
 #include <memory>
 
+namespace tst_programexit {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -501,4 +503,7 @@ void TestProgramExit::videoWallpaperOfACopiedHomePlaysFromItsCopy()
 }
 
 MURALIS_TEST_MAIN(TestProgramExit)
+
+} // namespace tst_programexit
+
 #include "tst_programexit.moc"

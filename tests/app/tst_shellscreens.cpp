@@ -21,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+namespace tst_shellscreens {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -169,4 +171,7 @@ void TestShellScreens::simplifiedChinese()
 }
 
 MURALIS_TEST_MAIN(TestShellScreens)
+
+} // namespace tst_shellscreens
+
 #include "tst_shellscreens.moc"

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QRawFont>
 
+namespace tst_sidebarlanguages {
+
 using namespace muralis;
 
 // The sidebar in the languages written in scripts of their own, saved as
@@ -225,4 +227,7 @@ void TestSidebarLanguages::sidebarSpeaksTheLanguage()
 }
 
 MURALIS_TEST_MAIN(TestSidebarLanguages)
+
+} // namespace tst_sidebarlanguages
+
 #include "tst_sidebarlanguages.moc"

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+namespace tst_statusmenu {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -25,8 +27,6 @@ void touch(const QString& path)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(muralis::WallpaperChangeMode)
 
 class TestStatusMenu : public QObject {
     Q_OBJECT
@@ -293,4 +293,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestStatusMenu)
+
+} // namespace tst_statusmenu
+
 #include "tst_statusmenu.moc"

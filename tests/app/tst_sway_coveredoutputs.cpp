@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QPainter>
 
+namespace tst_sway_coveredoutputs {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -131,4 +133,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestSwayCoveredOutputs)
+
+} // namespace tst_sway_coveredoutputs
+
 #include "tst_sway_coveredoutputs.moc"

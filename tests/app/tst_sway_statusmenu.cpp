@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace tst_sway_statusmenu {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -67,4 +69,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestSwayStatusMenu)
+
+} // namespace tst_sway_statusmenu
+
 #include "tst_sway_statusmenu.moc"

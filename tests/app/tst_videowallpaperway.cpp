@@ -8,6 +8,8 @@
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
+namespace tst_videowallpaperway {
+
 using namespace muralis;
 
 // With neither a Wayland compositor nor an X server, the way chosen at start is none:
@@ -55,4 +57,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestVideoWallpaperWay)
+
+} // namespace tst_videowallpaperway
+
 #include "tst_videowallpaperway.moc"

@@ -13,6 +13,8 @@
 
 #include <QScreen>
 
+namespace tst_x11_mainwindow {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -52,4 +54,7 @@ void TestX11MainWindow::windowOpensCentredAtItsSizeAndSwitchesPages()
 }
 
 MURALIS_TEST_MAIN(TestX11MainWindow)
+
+} // namespace tst_x11_mainwindow
+
 #include "tst_x11_mainwindow.moc"

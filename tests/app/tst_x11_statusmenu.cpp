@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 
+namespace tst_x11_statusmenu {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -77,4 +79,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestX11StatusMenu)
+
+} // namespace tst_x11_statusmenu
+
 #include "tst_x11_statusmenu.moc"

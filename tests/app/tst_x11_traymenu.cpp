@@ -19,6 +19,8 @@
 #include <QMutex>
 #include <QThread>
 
+namespace tst_x11_traymenu {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -234,4 +236,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestX11TrayMenu)
+
+} // namespace tst_x11_traymenu
+
 #include "tst_x11_traymenu.moc"

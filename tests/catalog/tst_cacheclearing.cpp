@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+namespace tst_cacheclearing {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -163,4 +165,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestCacheClearing)
+
+} // namespace tst_cacheclearing
+
 #include "tst_cacheclearing.moc"

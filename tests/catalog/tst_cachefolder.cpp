@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+namespace tst_cachefolder {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -133,4 +135,7 @@ void TestCacheFolder::sweepFollowsTheCleanupFrequency()
 }
 
 MURALIS_TEST_MAIN(TestCacheFolder)
+
+} // namespace tst_cachefolder
+
 #include "tst_cachefolder.moc"

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QStringList>
 
+namespace tst_catalogrecords {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -328,4 +330,7 @@ void TestCatalogRecords::shownTitleSpeaksTheInterfaceLanguage()
 }
 
 MURALIS_TEST_MAIN(TestCatalogRecords)
+
+} // namespace tst_catalogrecords
+
 #include "tst_catalogrecords.moc"

@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QSignalSpy>
 
+namespace tst_catalogueconnectioncheck {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -211,4 +213,7 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
 }
 
 MURALIS_TEST_MAIN(TestCatalogueConnectionCheck)
+
+} // namespace tst_catalogueconnectioncheck
+
 #include "tst_catalogueconnectioncheck.moc"

@@ -6,6 +6,8 @@
 
 #include <QSize>
 
+namespace tst_cataloguerenditions {
+
 using namespace muralis;
 
 namespace {
@@ -274,4 +276,7 @@ void TestCatalogueRenditions::hoverPreviewTakesTheSmallRendition()
 }
 
 MURALIS_TEST_MAIN(TestCatalogueRenditions)
+
+} // namespace tst_cataloguerenditions
+
 #include "tst_cataloguerenditions.moc"

@@ -3,6 +3,8 @@
 #include "catalog/DownloadAddress.h"
 #include "support/TestMain.h"
 
+namespace tst_downloadaddress {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -155,4 +157,7 @@ void TestDownloadAddress::idsAndKeysThatBecomeFileNames()
 }
 
 MURALIS_TEST_MAIN(TestDownloadAddress)
+
+} // namespace tst_downloadaddress
+
 #include "tst_downloadaddress.moc"

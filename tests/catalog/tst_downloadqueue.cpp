@@ -13,6 +13,8 @@
 #include <QImageReader>
 #include <QUrlQuery>
 
+namespace tst_downloadqueue {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -1391,4 +1393,7 @@ void TestDownloadQueue::pictureOfTooManyPixelsSaysSo()
 }
 
 MURALIS_TEST_MAIN(TestDownloadQueue)
+
+} // namespace tst_downloadqueue
+
 #include "tst_downloadqueue.moc"

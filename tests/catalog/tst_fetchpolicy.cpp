@@ -6,6 +6,8 @@
 #include "support/TestHttpServer.h"
 #include "support/TestMain.h"
 
+namespace tst_fetchpolicy {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -140,4 +142,7 @@ void TestFetchPolicy::endlessThumbnailEndsAtItsLimit()
 }
 
 MURALIS_TEST_MAIN(TestFetchPolicy)
+
+} // namespace tst_fetchpolicy
+
 #include "tst_fetchpolicy.moc"

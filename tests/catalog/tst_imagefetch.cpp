@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QNetworkAccessManager>
 
+namespace tst_imagefetch {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -294,4 +296,7 @@ void TestImageFetch::localAddressesOnlyWhereTheConfigurationPoints()
 }
 
 MURALIS_TEST_MAIN(TestImageFetch)
+
+} // namespace tst_imagefetch
+
 #include "tst_imagefetch.moc"

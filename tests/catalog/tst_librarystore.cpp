@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+namespace tst_librarystore {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -941,4 +943,7 @@ void TestLibraryStore::worksOnRealWorkerThreads()
 }
 
 MURALIS_TEST_MAIN(TestLibraryStore)
+
+} // namespace tst_librarystore
+
 #include "tst_librarystore.moc"

@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 
+namespace tst_localwallpaperfolder {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -699,4 +701,7 @@ void TestLocalWallpaperFolder::uploadIsOneImportThenOneScan()
 }
 
 MURALIS_TEST_MAIN(TestLocalWallpaperFolder)
+
+} // namespace tst_localwallpaperfolder
+
 #include "tst_localwallpaperfolder.moc"

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+namespace tst_pexelsapiservice {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -552,4 +554,7 @@ void TestPexelsAPIService::shuffleIsAPermutation()
 }
 
 MURALIS_TEST_MAIN(TestPexelsAPIService)
+
+} // namespace tst_pexelsapiservice
+
 #include "tst_pexelsapiservice.moc"

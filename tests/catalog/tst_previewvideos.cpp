@@ -14,6 +14,8 @@
 
 #include <array>
 
+namespace tst_previewvideos {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -365,4 +367,7 @@ void TestPreviewVideos::cachedPreviewPlays()
 }
 
 MURALIS_TEST_MAIN(TestPreviewVideos)
+
+} // namespace tst_previewvideos
+
 #include "tst_previewvideos.moc"

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+namespace tst_thumbnailcache {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -367,4 +369,7 @@ void TestThumbnailCache::thumbnailsOnRealWorkerThreads()
 }
 
 MURALIS_TEST_MAIN(TestThumbnailCache)
+
+} // namespace tst_thumbnailcache
+
 #include "tst_thumbnailcache.moc"

@@ -14,12 +14,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+namespace tst_updatemanager {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(std::optional<muralis::UpdateError>)
-Q_DECLARE_METATYPE(muralis::UpdateCheckFrequency)
 
 namespace {
 
@@ -600,4 +599,7 @@ void TestUpdateManager::olderCheckNeverOverridesNewerOne()
 }
 
 MURALIS_TEST_MAIN(TestUpdateManager)
+
+} // namespace tst_updatemanager
+
 #include "tst_updatemanager.moc"

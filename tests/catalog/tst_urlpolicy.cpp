@@ -2,6 +2,8 @@
 
 #include "catalog/UrlPolicy.h"
 
+namespace tst_urlpolicy {
+
 using namespace muralis;
 
 class TestUrlPolicy : public QObject {
@@ -67,4 +69,7 @@ void TestUrlPolicy::fetchableAndOpenable()
 }
 
 MURALIS_TEST_MAIN(TestUrlPolicy)
+
+} // namespace tst_urlpolicy
+
 #include "tst_urlpolicy.moc"

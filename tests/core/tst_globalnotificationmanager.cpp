@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+namespace tst_globalnotificationmanager {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -336,4 +338,7 @@ void TestGlobalNotificationManager::elapsedTimeTexts()
 }
 
 MURALIS_TEST_MAIN(TestGlobalNotificationManager)
+
+} // namespace tst_globalnotificationmanager
+
 #include "tst_globalnotificationmanager.moc"

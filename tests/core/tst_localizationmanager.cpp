@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtConcurrent>
 
+namespace tst_localizationmanager {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -450,4 +452,7 @@ void TestLocalizationManager::textsReadInTheInterfaceDirection()
 }
 
 MURALIS_TEST_MAIN(TestLocalizationManager)
+
+} // namespace tst_localizationmanager
+
 #include "tst_localizationmanager.moc"

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QTreeView>
 
+namespace tst_qttranslations {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -291,4 +293,7 @@ void TestQtTranslations::panelDetailsSpeakTheInterfaceLanguage()
 }
 
 MURALIS_TEST_MAIN(TestQtTranslations)
+
+} // namespace tst_qttranslations
+
 #include "tst_qttranslations.moc"

@@ -20,6 +20,8 @@
 
 #include <clocale>
 
+namespace tst_settingsactions {
+
 using namespace muralis;
 using muralis::test::LogCapture;
 
@@ -563,4 +565,7 @@ void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
 }
 
 MURALIS_TEST_MAIN(TestSettingsActions)
+
+} // namespace tst_settingsactions
+
 #include "tst_settingsactions.moc"

@@ -17,6 +17,8 @@
 
 #include <cerrno>
 
+namespace tst_settingsmanager {
+
 using namespace muralis;
 
 namespace {
@@ -567,4 +569,7 @@ void TestSettingsManager::keyringIsAskedOnlyOnceAKeyWasSaved()
 }
 
 MURALIS_TEST_MAIN(TestSettingsManager)
+
+} // namespace tst_settingsmanager
+
 #include "tst_settingsmanager.moc"

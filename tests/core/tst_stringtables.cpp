@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+namespace tst_stringtables {
+
 using namespace muralis;
 
 // The 20 bundled interface tables as users see them: the same keys in each, a text
@@ -790,4 +792,7 @@ void TestStringTables::everyKeyTheCodeLooksUpHasATextInEveryTable()
 }
 
 MURALIS_TEST_MAIN(TestStringTables)
+
+} // namespace tst_stringtables
+
 #include "tst_stringtables.moc"

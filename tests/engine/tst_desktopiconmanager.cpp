@@ -9,11 +9,11 @@
 
 #include <memory>
 
+namespace tst_desktopiconmanager {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 using Outcome = DesktopIconManager::Outcome;
-
-Q_DECLARE_METATYPE(DesktopIconManager::Outcome)
 
 namespace {
 
@@ -326,4 +326,7 @@ void TestDesktopIconManager::pendingStepsDoNotOutliveTheManager()
 }
 
 MURALIS_TEST_MAIN(TestDesktopIconManager)
+
+} // namespace tst_desktopiconmanager
+
 #include "tst_desktopiconmanager.moc"

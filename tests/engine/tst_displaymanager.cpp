@@ -4,6 +4,8 @@
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
+namespace tst_displaymanager {
+
 using namespace muralis;
 
 namespace {
@@ -214,4 +216,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestDisplayManager)
+
+} // namespace tst_displaymanager
+
 #include "tst_displaymanager.moc"

@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QScreen>
 
+namespace tst_mutter_videowallpaper {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -187,7 +189,7 @@ private slots:
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("withoutAnXServerTheFailureSaysWhatIsMissing")});
+                        test::ownTestArguments({QStringLiteral("withoutAnXServerTheFailureSaysWhatIsMissing")}));
             QVERIFY(child.waitForFinished(60000));
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
             QCOMPARE(child.exitCode(), 0);
@@ -215,4 +217,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestMutterVideoWallpaper)
+
+} // namespace tst_mutter_videowallpaper
+
 #include "tst_mutter_videowallpaper.moc"

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+namespace tst_randomwallpaperchange {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -57,9 +59,6 @@ struct Program : ProgramRig {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(muralis::WallpaperChangeMode)
 
 class TestRandomWallpaperChange : public QObject {
     Q_OBJECT
@@ -530,4 +529,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestRandomWallpaperChange)
+
+} // namespace tst_randomwallpaperchange
+
 #include "tst_randomwallpaperchange.moc"

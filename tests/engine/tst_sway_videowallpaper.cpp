@@ -29,6 +29,8 @@
 
 #include <memory>
 
+namespace tst_sway_videowallpaper {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -184,4 +186,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestSwayVideoWallpaper)
+
+} // namespace tst_sway_videowallpaper
+
 #include "tst_sway_videowallpaper.moc"

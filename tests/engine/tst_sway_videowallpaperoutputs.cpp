@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace tst_sway_videowallpaperoutputs {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -138,4 +140,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestSwayVideoWallpaperOutputs)
+
+} // namespace tst_sway_videowallpaperoutputs
+
 #include "tst_sway_videowallpaperoutputs.moc"

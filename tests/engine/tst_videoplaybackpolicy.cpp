@@ -11,11 +11,10 @@
 
 #include <QTemporaryFile>
 
+namespace tst_videoplaybackpolicy {
+
 using namespace muralis;
 using namespace muralis::test;
-
-Q_DECLARE_METATYPE(muralis::VideoFrameRate)
-Q_DECLARE_METATYPE(muralis::EnergySavingMode)
 
 namespace {
 
@@ -200,4 +199,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestVideoPlaybackPolicy)
+
+} // namespace tst_videoplaybackpolicy
+
 #include "tst_videoplaybackpolicy.moc"

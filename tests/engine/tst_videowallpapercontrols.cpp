@@ -7,6 +7,8 @@
 #include "support/TestMain.h"
 #include "support/VideoRig.h"
 
+namespace tst_videowallpapercontrols {
+
 using namespace muralis;
 using Status = WallpaperPlayer::Status;
 
@@ -447,4 +449,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestVideoWallpaperControls)
+
+} // namespace tst_videowallpapercontrols
+
 #include "tst_videowallpapercontrols.moc"

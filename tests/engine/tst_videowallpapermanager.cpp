@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+namespace tst_videowallpapermanager {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -424,4 +426,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestVideoWallpaperManager)
+
+} // namespace tst_videowallpapermanager
+
 #include "tst_videowallpapermanager.moc"

@@ -8,12 +8,11 @@
 #include "engine/WallpaperChangeTimer.h"
 #include "support/TestMain.h"
 
+namespace tst_wallpaperchangetimer {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(muralis::WallpaperChangeFrequency)
-Q_DECLARE_METATYPE(muralis::WallpaperChangeMode)
 
 namespace {
 
@@ -376,4 +375,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestWallpaperChangeTimer)
+
+} // namespace tst_wallpaperchangetimer
+
 #include "tst_wallpaperchangetimer.moc"

@@ -30,13 +30,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tst_wallpapermanager {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 using Status = WallpaperPlayer::Status;
 using LocalFile = WallpaperManager::LocalFile;
-
-Q_DECLARE_METATYPE(std::optional<quint32>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -1390,4 +1389,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestWallpaperManager)
+
+} // namespace tst_wallpapermanager
+
 #include "tst_wallpapermanager.moc"

@@ -5,6 +5,7 @@
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
 #include "support/FfmpegClip.h"
+#include "support/GstElements.h"
 #include "support/TestMain.h"
 
 #include <gst/video/video.h>
@@ -15,10 +16,10 @@
 #include <cmath>
 #include <functional>
 
-using namespace muralis;
+namespace tst_wallpaperpipeline {
 
-Q_DECLARE_METATYPE(FrameScaler::Crop)
-Q_DECLARE_METATYPE(FrameScaler::Path)
+using namespace muralis;
+using test::findElement;
 
 namespace {
 
@@ -83,61 +84,6 @@ QImage converted(const TestFrame& frame, const FrameConverter& converter, QSize 
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
-// The first element in `bin` (searched through its bins) whose class names all of `words`.
-GstElement* findElement(GstElement* bin, std::initializer_list<const char*> words)
-{
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(bin));
-    GValue item = G_VALUE_INIT;
-    GstElement* found = nullptr;
-    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        const QByteArray klass
-            = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
-        if (std::all_of(words.begin(), words.end(), [&](const char* word) { return klass.contains(word); }))
-            found = element;
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return found;
-}
-
-// What passed one pad: the running time at which each segment starts, and each frame's timestamp.
-// The record lives as long as the probe that fills it: the pipeline may still run a
-// little after the test that watched it has ended.
-struct PadRecord {
-    struct Data {
-        std::mutex lock;
-        QList<quint64> segmentStarts;
-        QList<quint64> frames;
-    };
-    std::shared_ptr<Data> data = std::make_shared<Data>();
-    std::mutex& lock = data->lock;
-    QList<quint64>& segmentStarts = data->segmentStarts;
-    QList<quint64>& frames = data->frames;
-
-    void attach(GstElement* element)
-    {
-        GstPad* pad = gst_element_get_static_pad(element, "sink");
-        gst_pad_add_probe(
-            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-            [](GstPad*, GstPadProbeInfo* info, gpointer user) {
-                Data& self = **static_cast<std::shared_ptr<Data>*>(user);
-                std::lock_guard guard(self.lock);
-                if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
-                    self.frames.append(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
-                } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT) {
-                    const GstSegment* segment = nullptr;
-                    gst_event_parse_segment(GST_PAD_PROBE_INFO_EVENT(info), &segment);
-                    self.segmentStarts.append(gst_segment_to_running_time(segment, GST_FORMAT_TIME, segment->start));
-                }
-                return GST_PAD_PROBE_OK;
-            },
-            new std::shared_ptr<Data>(data), [](gpointer user) { delete static_cast<std::shared_ptr<Data>*>(user); });
-        gst_object_unref(pad);
-    }
-};
-
 bool near(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12
@@ -147,7 +93,8 @@ bool near(const QColor& a, const QColor& b)
 } // namespace
 
 // The GStreamer pipeline of the video wallpaper without windows: loading, its
-// failures, the seamless loop, pausing, sound, and one decoder per file.
+// failures, looping, pausing, sound, and one decoder per file (the loop against the
+// real clock and files cut short have tests of their own, which run beside this one).
 class TestWallpaperPipeline : public QObject {
     Q_OBJECT
 
@@ -159,15 +106,10 @@ private slots:
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
         m_withSound = m_dir.filePath(QStringLiteral("sound.mp4"));
         m_soundOnly = m_dir.filePath(QStringLiteral("sound-only.m4a"));
-        m_second = m_dir.filePath(QStringLiteral("second.mp4"));
-        if (!test::makeClip(m_second,
+        if (!test::makeClip(m_clip,
                             {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"),
+                             QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-c:v"),
                              QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
-            || !test::makeClip(m_clip,
-                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-c:v"),
-                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
             || !test::makeClip(m_withSound,
                                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                 QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-f"),
@@ -474,136 +416,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() > paused, 5000);
     }
 
-    // Looped for many passes against the real clock, a clip keeps every frame: the
-    // decoder and the sink count the same running time at each loop point, so the
-    // decoder never thinks itself late and drops frames that the sink never sees.
-    void everyFrameOfEveryPassReachesTheSink()
-    {
-        constexpr int kPasses = 15;
-        constexpr int kFramesPerPass = 25;
-        WallpaperPipeline pipeline(m_second);
-        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
-        GstElement* decoder = findElement(pipeline.element(), {"Decoder", "Video"});
-        GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
-        QVERIFY(decoder && sink);
-        PadRecord decoderIn, sinkIn;
-        decoderIn.attach(decoder);
-        sinkIn.attach(sink);
-        FakeFrameSurface surface(QSize(80, 60));
-        const int client = pipeline.attachClient();
-        QVERIFY(pipeline.attachWindow(client, surface));
-        pipeline.setClientPlaying(client, true);
-        // The probes came after the first frame: the first pass counts from the second pass on.
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() >= kPasses + 2, (kPasses + 10) * 1000);
-        pipeline.setClientPlaying(client, false);
-
-        std::scoped_lock guard(decoderIn.lock, sinkIn.lock);
-        QVERIFY(sinkIn.segmentStarts.size() >= kPasses);
-        const int loopPoints = int(std::min(decoderIn.segmentStarts.size(), sinkIn.segmentStarts.size()));
-        QCOMPARE(decoderIn.segmentStarts.mid(0, loopPoints), sinkIn.segmentStarts.mid(0, loopPoints));
-        // Each pass starts where the one before ended.
-        for (int i = 1; i < loopPoints; ++i)
-            QCOMPARE(sinkIn.segmentStarts.at(i) - sinkIn.segmentStarts.at(i - 1), quint64(GST_SECOND));
-
-        // The frames that reached the sink, pass by pass: all of them, in order.
-        QList<QList<quint64>> passes{{}};
-        for (quint64 pts : std::as_const(sinkIn.frames)) {
-            if (!passes.last().isEmpty() && pts <= passes.last().last())
-                passes.append(QList<quint64>());
-            passes.last().append(pts);
-        }
-        QVERIFY(passes.size() > kPasses);
-        // Every frame a pass holds is one of the clip's, in order. A loop that is not
-        // joined loses a frame or more at each of its 15 loop points; a machine busy
-        // with other work may make one frame late on its own, which the decoder skips.
-        quint64 firstFrame = passes.at(1).first();
-        for (int pass = 2; pass <= kPasses; ++pass)
-            firstFrame = std::min(firstFrame, passes.at(pass).first());
-        constexpr quint64 kFrameStep = GST_SECOND / kFramesPerPass;
-        int missing = 0;
-        for (int pass = 1; pass <= kPasses; ++pass) {
-            const QList<quint64>& frames = passes.at(pass);
-            for (int i = 0; i < frames.size(); ++i) {
-                QVERIFY(frames.at(i) >= firstFrame && (frames.at(i) - firstFrame) % kFrameStep == 0);
-                QVERIFY(i == 0 || frames.at(i) > frames.at(i - 1));
-            }
-            missing += kFramesPerPass - int(frames.size());
-        }
-        QVERIFY2(missing <= 2, qPrintable(QStringLiteral("%1 frames missing").arg(missing)));
-        const WallpaperPipeline::FrameStats stats = pipeline.frameStats(client);
-        QVERIFY2(stats.dropped <= 2, qPrintable(QString::number(stats.dropped)));
-        QVERIFY2(stats.irregular <= 2, qPrintable(QString::number(stats.irregular)));
-        QVERIFY(stats.rendered >= kPasses * kFramesPerPass);
-    }
-
-    // A frame the decoder drops because it fell behind its time never reached the
-    // sink: the surface's statistics count it as late all the same.
-    void framesTheDecoderDropsCountAsLate()
-    {
-        WallpaperPipeline pipeline(m_clip);
-        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
-        FakeFrameSurface surface(QSize(80, 60));
-        const int client = pipeline.attachClient();
-        QVERIFY(pipeline.attachWindow(client, surface));
-        pipeline.setClientPlaying(client, true);
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > 5, 10000);
-        QCOMPARE(pipeline.frameStats(client).dropped, 0);
-
-        // Tell the decoder, as the sink would, that its frames come a second too late;
-        // the sink's own word, which would take it back at once, is silenced.
-        GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
-        QVERIFY(sink);
-        g_object_set(sink, "qos", FALSE, nullptr);
-        GstPad* pad = gst_element_get_static_pad(sink, "sink");
-        QVERIFY(gst_pad_push_event(
-            pad,
-            gst_event_new_qos(GST_QOS_TYPE_UNDERFLOW, 2.0, GST_SECOND, gst_element_get_current_running_time(sink))));
-        gst_object_unref(pad);
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).dropped > 0, 5000);
-        // Once past the late stretch, frames are shown again.
-        const qint64 rendered = pipeline.frameStats(client).rendered;
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 10000);
-    }
-
-    // A machine so busy that the decoder cannot keep up: it drops ever longer runs of
-    // frames for being late, whole passes of the loop among them. The file still holds
-    // its video, so the wallpaper plays on (those frames counted late) instead of
-    // stopping as if the file had been emptied or cut short.
-    void aDecoderFarBehindKeepsPlaying()
-    {
-        WallpaperPipeline pipeline(m_clip);
-        QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
-        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
-        GstElement* decoder = findElement(pipeline.element(), {"Decoder", "Video"});
-        QVERIFY(decoder);
-        FakeFrameSurface surface(QSize(80, 60));
-        const int client = pipeline.attachClient();
-        QVERIFY(pipeline.attachWindow(client, surface));
-        pipeline.setClientPlaying(client, true);
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > 5, 10000);
-
-        // From now on each frame takes the decoder 100 ms: 10 frames a second of a 25
-        // frames a second clip.
-        GstPad* pad = gst_element_get_static_pad(decoder, "sink");
-        const gulong slow = gst_pad_add_probe(
-            pad, GST_PAD_PROBE_TYPE_BUFFER,
-            [](GstPad*, GstPadProbeInfo*, gpointer) {
-                g_usleep(100'000);
-                return GST_PAD_PROBE_OK;
-            },
-            nullptr, nullptr);
-        // Long enough for runs of late frames longer than a pass and than 5 s.
-        QTest::qWait(14000);
-        gst_pad_remove_probe(pad, slow);
-        gst_object_unref(pad);
-        QVERIFY2(ranOut.isEmpty(), qPrintable(pipeline.errorString()));
-        QCOMPARE(pipeline.state(), WallpaperPipeline::State::ready);
-        QVERIFY(pipeline.isRunning());
-        // Once the decoder keeps up again, frames are shown again.
-        const qint64 rendered = pipeline.frameStats(client).rendered;
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 15000);
-    }
-
     // Each frame is converted once per size of surface and shown on every surface of
     // that size; paused, nothing more is shown and the pictures no surface shows go.
     void showsFramesOnSurfacesOfEachSizeAndLetsGoOfPicturesWhilePaused()
@@ -643,90 +455,6 @@ private slots:
         for (int client : std::as_const(clients))
             pipeline.detachWindow(client);
         QCOMPARE(pipeline.conversionCount(), 0);
-    }
-
-    // The file is emptied or cut short while it plays: the pass that brings no frame
-    // ends playback, instead of looping on nothing at full speed for ever.
-    void aPassWithoutFramesEndsPlayback_data()
-    {
-        QTest::addColumn<double>("kept"); // share of the file left
-        QTest::newRow("emptied") << 0.0;
-        QTest::newRow("cut short") << 0.3;
-    }
-    void aPassWithoutFramesEndsPlayback()
-    {
-        QFETCH(double, kept);
-        const QString path
-            = m_dir.filePath(QStringLiteral("shrinking-%1.mp4").arg(QLatin1String(QTest::currentDataTag())));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(m_clip, path));
-        WallpaperPipeline pipeline(path);
-        QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
-        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
-        FakeFrameSurface surface(QSize(80, 60));
-        const int client = pipeline.attachClient();
-        QVERIFY(pipeline.attachWindow(client, surface));
-        pipeline.setClientPlaying(client, true);
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.passes() >= 2, 10000);
-
-        QFile file(path);
-        QVERIFY(file.resize(qint64(file.size() * kept)));
-        QTRY_VERIFY_WITH_TIMEOUT(!ranOut.isEmpty(), 10000);
-        QCOMPARE(pipeline.state(), WallpaperPipeline::State::failed);
-        QVERIFY(!pipeline.isRunning());
-        const qint64 passes = pipeline.passes();
-        QTest::qWait(500);
-        QCOMPARE(pipeline.passes(), passes);
-        QCOMPARE(ranOut.size(), 1);
-    }
-
-    // A clip cut short while it plays, or before it starts (a pass ends before the
-    // clip's length and the next one waits for the part that is missing, showing one
-    // frame all the while), ends playback within seconds instead of freezing.
-    void aClipCutShortEndsPlayback_data()
-    {
-        QTest::addColumn<double>("kept"); // share of the file left
-        QTest::addColumn<bool>("whilePlaying");
-        QTest::newRow("cut to 5 % while it plays") << 0.05 << true;
-        QTest::newRow("cut to 50 % while it plays") << 0.5 << true;
-        QTest::newRow("cut to 5 % before it starts") << 0.05 << false;
-    }
-    void aClipCutShortEndsPlayback()
-    {
-        QFETCH(double, kept);
-        QFETCH(bool, whilePlaying);
-        // 20 s with its index in front, as the catalogue serves videos: a file cut
-        // short still opens and states its whole length.
-        const QString whole = m_dir.filePath(QStringLiteral("long.mp4"));
-        if (!QFile::exists(whole)
-            && !test::makeClip(whole,
-                               QStringLiteral("-f lavfi -i testsrc=size=160x120:rate=25:duration=20 "
-                                              "-c:v libx264 -preset ultrafast -b:v 400k -g 25 "
-                                              "-pix_fmt yuv420p -movflags +faststart")
-                                   .split(u' ')))
-            QSKIP("ffmpeg could not make the test clip");
-        const QString path = m_dir.filePath(QStringLiteral("cut-%1.mp4").arg(QLatin1String(QTest::currentDataTag())));
-        QFile::remove(path);
-        QVERIFY(QFile::copy(whole, path));
-        QFile file(path);
-        if (!whilePlaying)
-            QVERIFY(file.resize(qint64(file.size() * kept)));
-        WallpaperPipeline pipeline(path);
-        QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
-        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
-        FakeFrameSurface surface(QSize(80, 60));
-        const int client = pipeline.attachClient();
-        QVERIFY(pipeline.attachWindow(client, surface));
-        pipeline.setClientPlaying(client, true);
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered >= 5, 10000);
-        if (whilePlaying)
-            QVERIFY(file.resize(qint64(file.size() * kept)));
-
-        QTRY_VERIFY_WITH_TIMEOUT(!ranOut.isEmpty(), 15000);
-        QCOMPARE(pipeline.state(), WallpaperPipeline::State::failed);
-        QVERIFY(!pipeline.isRunning());
-        QTest::qWait(1500);
-        QCOMPARE(ranOut.size(), 1);
     }
 
     void playsSoundOnlyOnceAVolumeIsSet()
@@ -802,8 +530,10 @@ private:
     QString m_clip;
     QString m_withSound;
     QString m_soundOnly;
-    QString m_second;
 };
 
 MURALIS_TEST_MAIN(TestWallpaperPipeline)
+
+} // namespace tst_wallpaperpipeline
+
 #include "tst_wallpaperpipeline.moc"

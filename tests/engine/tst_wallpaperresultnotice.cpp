@@ -4,10 +4,10 @@
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestMain.h"
 
+namespace tst_wallpaperresultnotice {
+
 using namespace muralis;
 using Outcome = WallpaperManager::Result::Outcome;
-
-Q_DECLARE_METATYPE(muralis::WallpaperManager::Result::Outcome)
 
 class TestWallpaperResultNotice : public QObject {
     Q_OBJECT
@@ -66,4 +66,7 @@ void TestWallpaperResultNotice::reportsEachOutcome()
 }
 
 MURALIS_TEST_MAIN(TestWallpaperResultNotice)
+
+} // namespace tst_wallpaperresultnotice
+
 #include "tst_wallpaperresultnotice.moc"

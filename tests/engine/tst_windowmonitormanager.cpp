@@ -5,6 +5,8 @@
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
+namespace tst_windowmonitormanager {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 using Kind = WindowList::Kind;
@@ -45,8 +47,6 @@ struct Fixture {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<WindowList::Window>)
 
 class TestWindowMonitorManager : public QObject {
     Q_OBJECT
@@ -218,4 +218,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestWindowMonitorManager)
+
+} // namespace tst_windowmonitormanager
+
 #include "tst_windowmonitormanager.moc"

@@ -23,7 +23,11 @@
 #include <QElapsedTimer>
 #include <QScreen>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+
+namespace tst_x11_videowallpaper {
 
 using namespace muralis;
 using test::classify;
@@ -33,8 +37,10 @@ namespace {
 
 constexpr double kRedBlueSeconds = 2.0;
 
-// The colours seen at each point over `ms` of watching the screen as another client does.
-QList<QSet<Colour>> watch(const QList<QPoint>& points, int ms)
+// The colours seen at each point over `ms` of watching the screen as another client
+// does, or until `enough` says that what was seen settles the question.
+QList<QSet<Colour>> watch(const QList<QPoint>& points, int ms,
+                          const std::function<bool(const QList<QSet<Colour>>&)>& enough = {})
 {
     test::X11RootReader reader;
     QList<QSet<Colour>> seen(points.size());
@@ -43,9 +49,21 @@ QList<QSet<Colour>> watch(const QList<QPoint>& points, int ms)
     do {
         for (qsizetype i = 0; i < points.size(); ++i)
             seen[i].insert(classify(reader.pixel(reader.screen->root, points[i].x(), points[i].y())));
+        if (enough && enough(seen))
+            break;
         QTest::qWait(40);
     } while (timer.elapsed() < ms);
     return seen;
+}
+
+// As watch(), ended as soon as every point has shown both of the clip's colours.
+QList<QSet<Colour>> watchUntilRedAndBlue(const QList<QPoint>& points, int ms)
+{
+    return watch(points, ms, [](const QList<QSet<Colour>>& seen) {
+        return std::all_of(seen.cbegin(), seen.cend(), [](const QSet<Colour>& colours) {
+            return colours.contains(Colour::red) && colours.contains(Colour::blue);
+        });
+    });
 }
 
 bool isPicture(const QPoint& point)
@@ -222,7 +240,7 @@ private slots:
         QCOMPARE(stack.player(0)->pipeline()->conversionCount(), 1);
 
         const QList<QPoint> points{screens[0].center(), screens[1].center()};
-        QList<QSet<Colour>> seen = watch(points, 3000);
+        QList<QSet<Colour>> seen = watchUntilRedAndBlue(points, 3000);
         QVERIFY(seen[0].contains(Colour::red) && seen[0].contains(Colour::blue));
         QVERIFY(seen[1].contains(Colour::red) && seen[1].contains(Colour::blue));
 
@@ -281,7 +299,7 @@ private slots:
         QList<QPoint> points;
         for (const QRect& screen : screens)
             points.append(screen.center());
-        QList<QSet<Colour>> seen = watch(points, 3000);
+        QList<QSet<Colour>> seen = watchUntilRedAndBlue(points, 3000);
         for (qsizetype i = 0; i < seen.size(); ++i)
             QVERIFY2(seen[i].contains(Colour::red) && seen[i].contains(Colour::blue), qPrintable(QString::number(i)));
         for (int i = 0; i < screens.size(); ++i)
@@ -291,7 +309,7 @@ private slots:
         const qint64 before = stack.player(1)->frameStats().rendered;
         stack.manager.wallpaperWindows().at(0)->close();
         QCOMPARE(pipeline->conversionCount(), afterTheFirstCloses);
-        seen = watch(points.mid(1), 3000);
+        seen = watchUntilRedAndBlue(points.mid(1), 3000);
         for (qsizetype i = 0; i < seen.size(); ++i)
             QVERIFY2(seen[i].contains(Colour::red) && seen[i].contains(Colour::blue), qPrintable(QString::number(i)));
         QVERIFY2(stack.player(1)->frameStats().rendered > before, "its frame count goes on");
@@ -416,4 +434,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestX11VideoWallpaper)
+
+} // namespace tst_x11_videowallpaper
+
 #include "tst_x11_videowallpaper.moc"

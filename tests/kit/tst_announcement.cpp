@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QPointer>
 
+namespace tst_announcement {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -92,4 +94,7 @@ void TestAnnouncement::alertsDoNotPileUp()
 }
 
 MURALIS_TEST_MAIN(TestAnnouncement)
+
+} // namespace tst_announcement
+
 #include "tst_announcement.moc"

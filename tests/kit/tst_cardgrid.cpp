@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace tst_cardgrid {
+
 using namespace muralis;
 
 namespace {
@@ -470,4 +472,7 @@ void TestCardGrid::focusGoesOnFromAControlThatWentAway()
 }
 
 MURALIS_TEST_MAIN(TestCardGrid)
+
+} // namespace tst_cardgrid
+
 #include "tst_cardgrid.moc"

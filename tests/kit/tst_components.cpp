@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
+namespace tst_components {
+
 using namespace muralis;
 
 class TestComponents : public QObject {
@@ -205,4 +207,7 @@ void TestComponents::textIsCutAtAWordOrALetter()
 }
 
 MURALIS_TEST_MAIN(TestComponents)
+
+} // namespace tst_components
+
 #include "tst_components.moc"

@@ -4,10 +4,9 @@
 
 #include <limits>
 
-using namespace muralis;
+namespace tst_flowlayout {
 
-Q_DECLARE_METATYPE(QList<QSizeF>)
-Q_DECLARE_METATYPE(QList<QRectF>)
+using namespace muralis;
 
 namespace {
 
@@ -134,4 +133,7 @@ void TestFlowLayout::rowsStartAtTheRightInARightToLeftLayout()
 }
 
 MURALIS_TEST_MAIN(TestFlowLayout)
+
+} // namespace tst_flowlayout
+
 #include "tst_flowlayout.moc"

@@ -7,6 +7,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+namespace tst_focusring {
+
 using namespace muralis;
 
 class TestFocusRing : public QObject {
@@ -53,4 +55,7 @@ void TestFocusRing::ringFollowsAControlScrolledIntoView()
 }
 
 MURALIS_TEST_MAIN(TestFocusRing)
+
+} // namespace tst_focusring
+
 #include "tst_focusring.moc"

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmapCache>
 
+namespace tst_paintcaches {
+
 using namespace muralis;
 
 // The painted images that are cached for reuse: a hover animation must go through a
@@ -145,4 +147,7 @@ void TestPaintCaches::scaledSymbolReusesAFewRenders()
 }
 
 MURALIS_TEST_MAIN(TestPaintCaches)
+
+} // namespace tst_paintcaches
+
 #include "tst_paintcaches.moc"

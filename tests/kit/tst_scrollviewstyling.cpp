@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace tst_scrollviewstyling {
+
 using namespace muralis;
 
 namespace {
@@ -165,4 +167,7 @@ void TestScrollViewStyling::clearScrollAreaShowsTheWindowBehind()
 }
 
 MURALIS_TEST_MAIN(TestScrollViewStyling)
+
+} // namespace tst_scrollviewstyling
+
 #include "tst_scrollviewstyling.moc"

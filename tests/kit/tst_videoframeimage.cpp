@@ -15,6 +15,8 @@
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+namespace tst_videoframeimage {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -112,11 +114,6 @@ const Yuv kRed601Full{76, 85, 255};
 const Yuv kBlue601Full{29, 255, 107};
 
 } // namespace
-
-Q_DECLARE_METATYPE(QVideoFrameFormat::PixelFormat)
-Q_DECLARE_METATYPE(QVideoFrameFormat::ColorSpace)
-Q_DECLARE_METATYPE(QVideoFrameFormat::ColorRange)
-Q_DECLARE_METATYPE(Yuv)
 
 class TestVideoFrameImage : public QObject {
     Q_OBJECT
@@ -243,4 +240,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestVideoFrameImage)
+
+} // namespace tst_videoframeimage
+
 #include "tst_videoframeimage.moc"

@@ -8,6 +8,8 @@
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+namespace tst_videoplayerview {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -188,4 +190,7 @@ void TestVideoPlayerView::playsARealClipMutedAndLooping()
 }
 
 MURALIS_TEST_MAIN(TestVideoPlayerView)
+
+} // namespace tst_videoplayerview
+
 #include "tst_videoplayerview.moc"

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tst_checkedfilewrite {
+
 using namespace muralis;
 
 class TestCheckedFileWrite : public QObject {
@@ -130,4 +132,7 @@ void TestCheckedFileWrite::problemsAreToldInTheInterfaceLanguage()
 }
 
 MURALIS_TEST_MAIN(TestCheckedFileWrite)
+
+} // namespace tst_checkedfilewrite
+
 #include "tst_checkedfilewrite.moc"

@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QUrl>
 
+namespace tst_desktopbackground {
+
 using namespace muralis;
 using test::runTool;
 
@@ -385,4 +387,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestDesktopBackground)
+
+} // namespace tst_desktopbackground
+
 #include "tst_desktopbackground.moc"

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace tst_desktopfilechooser {
+
 using namespace muralis;
 
 // Whether the program asks Qt for the XDG desktop portal's theme, whose file dialogs
@@ -98,4 +100,7 @@ void TestDesktopFileChooser::portalThemeOnlyWhereAPortalCanShowAChooser()
 }
 
 MURALIS_TEST_MAIN(TestDesktopFileChooser)
+
+} // namespace tst_desktopfilechooser
+
 #include "tst_desktopfilechooser.moc"

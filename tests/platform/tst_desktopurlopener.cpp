@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace tst_desktopurlopener {
+
 using namespace muralis;
 
 class TestDesktopUrlOpener : public QObject {
@@ -98,4 +100,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestDesktopUrlOpener)
+
+} // namespace tst_desktopurlopener
+
 #include "tst_desktopurlopener.moc"

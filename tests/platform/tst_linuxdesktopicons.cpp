@@ -5,6 +5,8 @@
 
 #include <QStandardPaths>
 
+namespace tst_linuxdesktopicons {
+
 using namespace muralis;
 using test::runTool;
 using Status = DesktopIcons::Status;
@@ -308,4 +310,7 @@ void TestLinuxDesktopIcons::gnomeIconExtensionIsSwitchedOnAndOff()
 }
 
 MURALIS_TEST_MAIN(TestLinuxDesktopIcons)
+
+} // namespace tst_linuxdesktopicons
+
 #include "tst_linuxdesktopicons.moc"

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QtConcurrent>
 
+namespace tst_mediaprobe {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -184,4 +186,7 @@ void TestMediaProbe::localCloudFilesKeepsNothing()
 }
 
 MURALIS_TEST_MAIN(TestMediaProbe)
+
+} // namespace tst_mediaprobe
+
 #include "tst_mediaprobe.moc"

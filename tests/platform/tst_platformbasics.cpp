@@ -29,6 +29,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+namespace tst_platformbasics {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -600,4 +602,7 @@ void TestPlatformBasics::picturesBeyondTheirBudgetAreRefusedQuickly()
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)
+
+} // namespace tst_platformbasics
+
 #include "tst_platformbasics.moc"

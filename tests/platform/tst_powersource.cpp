@@ -9,6 +9,8 @@
 #include <QDBusMessage>
 #include <QSignalSpy>
 
+namespace tst_powersource {
+
 using namespace muralis;
 
 // What UPower answers about the power supply.
@@ -97,4 +99,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestPowerSource)
+
+} // namespace tst_powersource
+
 #include "tst_powersource.moc"

@@ -6,6 +6,8 @@
 #include <future>
 #include <thread>
 
+namespace tst_qtscheduler {
+
 using namespace muralis;
 using namespace std::chrono_literals;
 
@@ -64,4 +66,7 @@ void TestQtScheduler::workHandedOverAfterwardsRunsAsUsual()
 }
 
 MURALIS_TEST_MAIN(TestQtScheduler)
+
+} // namespace tst_qtscheduler
+
 #include "tst_qtscheduler.moc"

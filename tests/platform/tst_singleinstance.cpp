@@ -21,6 +21,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace tst_singleinstance {
+
 using namespace muralis;
 
 // One running copy per user, over a real local socket: a second copy finds the
@@ -153,8 +155,6 @@ void TestSingleInstance::secondCopyFindsTheFirstAndHandsOver()
     QCOMPARE(QFileInfo(running.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
              QFileDevice::Permissions());
 }
-
-Q_DECLARE_METATYPE(muralis::LaunchToken)
 
 // The launcher's token (Wayland's, X11's start-up id) reaches the running copy with
 // the request; a malformed one, or one said by a peer in a way of its own, is none.
@@ -323,4 +323,7 @@ void TestSingleInstance::oneCopyWhateverStandsAtTheSocket()
 }
 
 MURALIS_TEST_MAIN(TestSingleInstance)
+
+} // namespace tst_singleinstance
+
 #include "tst_singleinstance.moc"

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+namespace tst_sway_desktopbackground {
+
 using namespace muralis;
 using test::MediaFixtures;
 using test::SwayRig;
@@ -300,4 +302,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestSwayDesktopBackground)
+
+} // namespace tst_sway_desktopbackground
+
 #include "tst_sway_desktopbackground.moc"

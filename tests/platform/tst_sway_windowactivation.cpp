@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace tst_sway_windowactivation {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -103,4 +105,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestSwayWindowActivation)
+
+} // namespace tst_sway_windowactivation
+
 #include "tst_sway_windowactivation.moc"

@@ -9,6 +9,8 @@
 
 #include <QDBusConnection>
 
+namespace tst_systemnotifier {
+
 using namespace muralis;
 
 // What a notification server would be sent.
@@ -148,4 +150,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestSystemNotifier)
+
+} // namespace tst_systemnotifier
+
 #include "tst_systemnotifier.moc"

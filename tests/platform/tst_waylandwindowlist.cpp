@@ -4,6 +4,8 @@
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
 
+namespace tst_waylandwindowlist {
+
 using namespace muralis;
 
 namespace {
@@ -53,9 +55,6 @@ Toplevel toplevel(quint64 id, QStringList outputs, bool maximized, bool fullScre
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(WaylandConnection::Output)
-Q_DECLARE_METATYPE(WaylandConnection::Toplevel)
 
 // The compositor's outputs matched to the program's screens, and its toplevels as
 // the covering windows the coverage monitor reads.
@@ -158,4 +157,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestWaylandWindowList)
+
+} // namespace tst_waylandwindowlist
+
 #include "tst_waylandwindowlist.moc"

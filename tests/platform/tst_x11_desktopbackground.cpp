@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+namespace tst_x11_desktopbackground {
+
 using namespace muralis;
 
 namespace {
@@ -137,4 +139,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestX11DesktopBackground)
+
+} // namespace tst_x11_desktopbackground
+
 #include "tst_x11_desktopbackground.moc"

@@ -7,6 +7,8 @@
 
 #include <QScreen>
 
+namespace tst_x11_displaynames {
+
 using namespace muralis;
 
 class TestX11DisplayNames : public QObject {
@@ -70,4 +72,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestX11DisplayNames)
+
+} // namespace tst_x11_displaynames
+
 #include "tst_x11_displaynames.moc"

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QThread>
 
+namespace tst_x11_videodisplay {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -162,4 +164,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestX11VideoDisplay)
+
+} // namespace tst_x11_videodisplay
+
 #include "tst_x11_videodisplay.moc"

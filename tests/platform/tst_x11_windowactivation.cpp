@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tst_x11_windowactivation {
+
 using namespace muralis;
 
 namespace {
@@ -186,4 +188,7 @@ private:
 };
 
 MURALIS_TEST_MAIN(TestX11WindowActivation)
+
+} // namespace tst_x11_windowactivation
+
 #include "tst_x11_windowactivation.moc"

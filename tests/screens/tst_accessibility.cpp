@@ -64,11 +64,11 @@
 
 #include <memory>
 
+namespace tst_accessibility {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(muralis::MenuItem)
 
 namespace {
 
@@ -380,7 +380,6 @@ enum class Sheet {
     favoritePreview,
     updateSettings
 };
-Q_DECLARE_METATYPE(Sheet)
 
 void TestAccessibility::sheetsNameEveryControlAndTabReachesIt_data()
 {
@@ -580,7 +579,6 @@ enum class Flow {
     fullScreenPreview,
     favoriteMenu,
 };
-Q_DECLARE_METATYPE(Flow)
 
 void TestAccessibility::focusGoesWhereTheAttentionIs_data()
 {
@@ -872,7 +870,6 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
 }
 
 enum class PanelDesktop { handsToNoWindow, keepsItActiveSilently, personWentElsewhere };
-Q_DECLARE_METATYPE(PanelDesktop)
 
 void TestAccessibility::folderPanelGivesTheWindowBack_data()
 {
@@ -996,7 +993,6 @@ enum class Control {
     pageScrollBar,
     displayChoice,
 };
-Q_DECLARE_METATYPE(Control)
 
 void TestAccessibility::controlsTellWhatTheyAreAndHold_data()
 {
@@ -1201,7 +1197,6 @@ void TestAccessibility::controlsTellWhatTheyAreAndHold()
 }
 
 enum class Action { chipToggle, displayToggle, switchToggle, segmentToggle, menuShow };
-Q_DECLARE_METATYPE(Action)
 
 void TestAccessibility::accessibleActionsDoWhatAClickDoes_data()
 {
@@ -1336,4 +1331,7 @@ void TestAccessibility::accessibleActionsDoWhatAClickDoes()
 }
 
 MURALIS_TEST_MAIN_ON_SCREEN(TestAccessibility, 1920, 1080)
+
+} // namespace tst_accessibility
+
 #include "tst_accessibility.moc"

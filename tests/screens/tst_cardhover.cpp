@@ -12,7 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-Q_DECLARE_METATYPE(muralis::MenuItem)
+namespace tst_cardhover {
 
 using namespace muralis;
 using namespace muralis::test;
@@ -63,7 +63,6 @@ private slots:
 };
 
 enum class Cause { scrolled, sheetOpened };
-Q_DECLARE_METATYPE(Cause)
 
 void TestCardHover::lookFollowsThePointer_data()
 {
@@ -136,4 +135,7 @@ void TestCardHover::lookFollowsThePointer()
 }
 
 MURALIS_TEST_MAIN_ON_SCREEN(TestCardHover, 1920, 1080)
+
+} // namespace tst_cardhover
+
 #include "tst_cardhover.moc"

@@ -37,6 +37,8 @@
 #include <QPainter>
 #include <QScrollArea>
 
+namespace tst_contrast {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -217,7 +219,7 @@ void TestContrast::libraryCardPanelOverPictures()
         return card && card->hasThumbnail();
     }));
     card->setHovered(true);
-    const QImage shot = ::picture(&window);
+    const QImage shot = tst_contrast::picture(&window);
     save(shot, QStringLiteral("local-card-") + picture.name().mid(1));
     const std::optional<LibraryCard::PanelTextRects> text = card->panelTextRects();
     QVERIFY(text);
@@ -477,4 +479,7 @@ void TestContrast::previewHintsOnTheirBackgrounds()
 }
 
 MURALIS_TEST_MAIN_ON_SCREEN(TestContrast, 1920, 1080)
+
+} // namespace tst_contrast
+
 #include "tst_contrast.moc"

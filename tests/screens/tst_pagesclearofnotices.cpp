@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace tst_pagesclearofnotices {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -128,4 +130,7 @@ void TestPagesClearOfNotices::noControlLiesUnderTheNotice()
 }
 
 MURALIS_TEST_MAIN(TestPagesClearOfNotices)
+
+} // namespace tst_pagesclearofnotices
+
 #include "tst_pagesclearofnotices.moc"

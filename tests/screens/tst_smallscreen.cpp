@@ -14,10 +14,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+namespace tst_smallscreen {
+
 using namespace muralis;
 using namespace muralis::test;
-
-Q_DECLARE_METATYPE(muralis::MenuItem)
 
 namespace {
 
@@ -168,4 +168,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN_ON_SCREEN(TestSmallScreen, 1280, 720)
+
+} // namespace tst_smallscreen
+
 #include "tst_smallscreen.moc"

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 
+namespace tst_textswhole {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -136,4 +138,7 @@ void TestTextsWhole::sheets()
 }
 
 MURALIS_TEST_MAIN(TestTextsWhole)
+
+} // namespace tst_textswhole
+
 #include "tst_textswhole.moc"

@@ -70,35 +70,53 @@ inline void useOffscreenScreen(const QTemporaryDir& folder, QSize size)
 
 } // namespace muralis::test
 
-// As MURALIS_TEST_MAIN, on an offscreen screen of the given size.
-#define MURALIS_TEST_MAIN_ON_SCREEN(TestObject, width, height)                                                         \
-    int main(int argc, char* argv[])                                                                                   \
-    {                                                                                                                  \
+// The test programs hold the tests of one folder of tests/ each (tests_engine, ...);
+// the first argument names the test to run: its file's name (`tst_wallpapermanager`).
+// Each test file puts its code, MURALIS_TEST_MAIN included, in a namespace named
+// after the file, so that no two files of a program share a name.
+namespace muralis::test {
+
+using TestEntry = int (*)(int argc, char* argv[]);
+
+// Enters the test of `sourceFile` (its __FILE__), whose class is `testClass`, into
+// the program's list.
+bool registerTest(const char* sourceFile, const QMetaObject& testClass, TestEntry entry);
+
+// Runs the test named by the first argument, with the other arguments.
+int runNamedTest(int argc, char* argv[]);
+
+// The arguments that run this test again in a child process of the same program
+// (QCoreApplication::applicationFilePath()), with `testArguments` for QtTest.
+QStringList ownTestArguments(const QStringList& testArguments);
+
+} // namespace muralis::test
+
+// A test's start: a fresh home, the application object, then the test object.
+#define MURALIS_TEST_ENTRY(TestObject, beforeApplication, afterApplication)                                            \
+    [](int argc, char* argv[]) -> int {                                                                                \
         QTemporaryDir home;                                                                                            \
         muralis::test::isolateHome(home);                                                                              \
         muralis::UrlPolicy::allowEveryLocalAddress(true); /* the tests' own servers on 127.0.0.1 */                    \
-        muralis::test::useOffscreenScreen(home, QSize(width, height));                                                 \
+        beforeApplication;                                                                                             \
         muralis::prepareProcessEnvironment();                                                                          \
         QApplication app(argc, argv);                                                                                  \
         muralis::setApplicationIdentity();                                                                             \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        afterApplication;                                                                                              \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
+// Enters the file's test class into its program, in English.
 #define MURALIS_TEST_MAIN(TestObject)                                                                                  \
-    int main(int argc, char* argv[])                                                                                   \
-    {                                                                                                                  \
-        QTemporaryDir home;                                                                                            \
-        muralis::test::isolateHome(home);                                                                              \
-        muralis::UrlPolicy::allowEveryLocalAddress(true); /* the tests' own servers on 127.0.0.1 */                    \
-        muralis::prepareProcessEnvironment();                                                                          \
-        QApplication app(argc, argv);                                                                                  \
-        muralis::setApplicationIdentity();                                                                             \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        muralis::test::TestLocalization localization;                                                                  \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&tc, argc, argv);                                                                          \
-    }
+    [[maybe_unused]] const bool muralisTestRegistered = muralis::test::registerTest(                                   \
+        __FILE__, TestObject::staticMetaObject,                                                                        \
+        MURALIS_TEST_ENTRY(TestObject, (void)0, muralis::test::TestLocalization localization));
+
+// As MURALIS_TEST_MAIN, on an offscreen screen of the given size, with no language
+// service published (the test publishes its own).
+#define MURALIS_TEST_MAIN_ON_SCREEN(TestObject, width, height)                                                         \
+    [[maybe_unused]] const bool muralisTestRegistered = muralis::test::registerTest(                                   \
+        __FILE__, TestObject::staticMetaObject,                                                                        \
+        MURALIS_TEST_ENTRY(TestObject, muralis::test::useOffscreenScreen(home, QSize(width, height)), (void)0));

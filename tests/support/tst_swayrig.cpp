@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 
+namespace tst_swayrig {
+
 using namespace muralis;
 using test::SwayRig;
 
@@ -70,4 +72,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestSwayRig)
+
+} // namespace tst_swayrig
+
 #include "tst_swayrig.moc"

@@ -9,6 +9,8 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 
+namespace tst_testhttpserver {
+
 using namespace muralis::test;
 
 namespace {
@@ -192,4 +194,7 @@ void TestTestHttpServer::servesGeneratedMedia()
 }
 
 MURALIS_TEST_MAIN(TestTestHttpServer)
+
+} // namespace tst_testhttpserver
+
 #include "tst_testhttpserver.moc"

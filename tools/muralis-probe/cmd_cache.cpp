@@ -12,18 +12,18 @@
 namespace muralis::probe {
 namespace {
 
-constexpr int kProbeTimeoutMs = 30'000;
+constexpr int kCacheTimeoutMs = 30'000;
 
 int updateCheck(const QStringList&)
 {
     UpdateManager& updates = services().updates();
     QEventLoop loop;
     QObject::connect(&updates, &UpdateManager::checkFinished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kCacheTimeoutMs, &loop, &QEventLoop::quit);
     updates.checkForUpdates();
     loop.exec();
     if (updates.isCheckingUpdate()) {
-        err() << "error: no end of the check within " << kProbeTimeoutMs / 1000 << " s\n";
+        err() << "error: no end of the check within " << kCacheTimeoutMs / 1000 << " s\n";
         return 1;
     }
     if (const auto& failure = updates.lastFailure()) {
@@ -70,7 +70,7 @@ int thumbnail(const QStringList& arguments)
         if (savedId == item.id)
             loop.quit();
     });
-    QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kCacheTimeoutMs, &loop, &QEventLoop::quit);
     cache.loadThumbnail(item, &loop, [&](const QImage& image) {
         gotImage = !image.isNull();
         // Served from the file (or nothing came): nothing more will be written.

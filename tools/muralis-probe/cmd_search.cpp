@@ -9,7 +9,7 @@
 namespace muralis::probe {
 namespace {
 
-constexpr int kProbeTimeoutMs = 60'000;
+constexpr int kSearchTimeoutMs = 60'000;
 
 int search(QStringList args)
 {
@@ -37,7 +37,7 @@ int search(QStringList args)
         if (!service.isLoading() && service.errorMessage())
             loop.quit();
     });
-    QTimer::singleShot(kProbeTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kSearchTimeoutMs, &loop, &QEventLoop::quit);
     service.searchWallpapers(query, *category, *orientation, *type, page, perPage);
     if (service.isLoading() || service.isWaitingForApiKey())
         loop.exec();

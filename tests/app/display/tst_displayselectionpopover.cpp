@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QLabel>
 
+namespace tst_displayselectionpopover {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -363,4 +365,7 @@ void TestDisplaySelectionPopover::screenshot()
 }
 
 MURALIS_TEST_MAIN(TestDisplaySelectionPopover)
+
+} // namespace tst_displayselectionpopover
+
 #include "tst_displayselectionpopover.moc"

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace tst_browsecards {
+
 using namespace muralis;
 
 class TestBrowseCards : public QObject {
@@ -114,4 +116,7 @@ void TestBrowseCards::photographerNameShowsAsGiven()
 }
 
 MURALIS_TEST_MAIN(TestBrowseCards)
+
+} // namespace tst_browsecards
+
 #include "tst_browsecards.moc"

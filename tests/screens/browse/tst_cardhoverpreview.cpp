@@ -9,6 +9,8 @@
 #include "support/ServicesRig.h"
 #include "support/TestMain.h"
 
+namespace tst_cardhoverpreview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -230,4 +232,7 @@ void TestCardHoverPreview::refusedAddressFetchesNothing()
 }
 
 MURALIS_TEST_MAIN(TestCardHoverPreview)
+
+} // namespace tst_cardhoverpreview
+
 #include "tst_cardhoverpreview.moc"

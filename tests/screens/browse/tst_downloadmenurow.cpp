@@ -5,6 +5,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+namespace tst_downloadmenurow {
+
 using namespace muralis;
 
 // A size already downloaded carries a check mark at the row's end, clear of its text,
@@ -81,4 +83,7 @@ void TestDownloadMenuRow::sizeReadsWidthFirstInArabic()
 }
 
 MURALIS_TEST_MAIN(TestDownloadMenuRow)
+
+} // namespace tst_downloadmenurow
+
 #include "tst_downloadmenurow.moc"

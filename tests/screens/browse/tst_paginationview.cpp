@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace muralis;
+namespace tst_paginationview {
 
-Q_DECLARE_METATYPE(QList<qint64>)
+using namespace muralis;
 
 class TestPaginationView : public QObject {
     Q_OBJECT
@@ -204,4 +204,7 @@ void TestPaginationView::screenshot()
 }
 
 MURALIS_TEST_MAIN(TestPaginationView)
+
+} // namespace tst_paginationview
+
 #include "tst_paginationview.moc"

@@ -9,10 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace tst_previewrules {
+
 using namespace muralis;
 
 using State = WallpaperPreviewView::PreviewAreaState;
-Q_DECLARE_METATYPE(State)
 
 class TestPreviewRules : public QObject {
     Q_OBJECT
@@ -211,4 +212,7 @@ void TestPreviewRules::customSizeSheetSaysWhy()
 }
 
 MURALIS_TEST_MAIN(TestPreviewRules)
+
+} // namespace tst_previewrules
+
 #include "tst_previewrules.moc"

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+namespace tst_wallpaperfilterview {
+
 using namespace muralis;
 
 // Records the filter bar's calls in order: "category:nature", "search", ...
@@ -199,4 +201,7 @@ void TestWallpaperFilterView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestWallpaperFilterView)
+
+} // namespace tst_wallpaperfilterview
+
 #include "tst_wallpaperfilterview.moc"

@@ -19,6 +19,8 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
+namespace tst_wallpapergriditem {
+
 using namespace muralis;
 using Language = LocalizationManager::SupportedLanguage;
 using Fit = CardActionBar::Fit;
@@ -318,4 +320,7 @@ void TestWallpaperGridItem::displayMenuLiesUnderTheDimming()
 }
 
 MURALIS_TEST_MAIN(TestWallpaperGridItem)
+
+} // namespace tst_wallpapergriditem
+
 #include "tst_wallpapergriditem.moc"

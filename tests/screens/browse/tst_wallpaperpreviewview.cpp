@@ -43,6 +43,8 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 
+namespace tst_wallpaperpreviewview {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -1343,4 +1345,7 @@ void TestWallpaperPreviewView::screenshots()
 }
 
 MURALIS_TEST_MAIN_ON_SCREEN(TestWallpaperPreviewView, 1920, 1200)
+
+} // namespace tst_wallpaperpreviewview
+
 #include "tst_wallpaperpreviewview.moc"

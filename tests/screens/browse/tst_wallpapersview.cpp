@@ -21,6 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+namespace tst_wallpapersview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -663,4 +665,7 @@ void TestWallpapersView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestWallpapersView)
+
+} // namespace tst_wallpapersview
+
 #include "tst_wallpapersview.moc"

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QGuiApplication>
 
+namespace tst_x11_wallpapersetting {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -69,4 +71,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestX11WallpaperSetting)
+
+} // namespace tst_x11_wallpapersetting
+
 #include "tst_x11_wallpapersetting.moc"

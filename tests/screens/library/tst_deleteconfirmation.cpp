@@ -16,6 +16,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+namespace tst_deleteconfirmation {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -499,4 +501,7 @@ void TestDeleteConfirmation::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestDeleteConfirmation)
+
+} // namespace tst_deleteconfirmation
+
 #include "tst_deleteconfirmation.moc"

@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+namespace tst_downloadeditempreview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -283,4 +285,7 @@ void TestDownloadedItemPreview::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestDownloadedItemPreview)
+
+} // namespace tst_downloadeditempreview
+
 #include "tst_downloadeditempreview.moc"

@@ -13,11 +13,12 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+namespace tst_downloadeditemview {
+
 using namespace muralis;
 using namespace muralis::test;
 
 using Source = DownloadedItemView::PictureSource;
-Q_DECLARE_METATYPE(DownloadedItemView::PictureSource)
 
 namespace {
 
@@ -488,4 +489,7 @@ void TestDownloadedItemView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestDownloadedItemView)
+
+} // namespace tst_downloadeditemview
+
 #include "tst_downloadeditemview.moc"

@@ -18,11 +18,11 @@
 
 #include <cmath>
 
+namespace tst_downloadsview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(muralis::DownloadFilter)
 
 namespace {
 
@@ -352,4 +352,7 @@ void TestDownloadsView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestDownloadsView)
+
+} // namespace tst_downloadsview
+
 #include "tst_downloadsview.moc"

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
+namespace tst_favoritesview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -423,4 +425,7 @@ void TestFavoritesView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestFavoritesView)
+
+} // namespace tst_favoritesview
+
 #include "tst_favoritesview.moc"

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+namespace tst_flatpicturethumbnails {
+
 using namespace muralis;
 
 // A picture of one flat colour shows that colour in every thumbnail made of it,
@@ -84,4 +86,7 @@ void TestFlatPictureThumbnails::thumbnailsShowTheColour()
 }
 
 MURALIS_TEST_MAIN(TestFlatPictureThumbnails)
+
+} // namespace tst_flatpicturethumbnails
+
 #include "tst_flatpicturethumbnails.moc"

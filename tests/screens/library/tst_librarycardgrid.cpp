@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+namespace tst_librarycardgrid {
+
 using namespace muralis;
 
 namespace {
@@ -165,4 +167,7 @@ void TestLibraryCardGrid::tellsCardsInViewWhileTheGridIsShown()
 }
 
 MURALIS_TEST_MAIN(TestLibraryCardGrid)
+
+} // namespace tst_librarycardgrid
+
 #include "tst_librarycardgrid.moc"

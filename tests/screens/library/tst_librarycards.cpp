@@ -9,6 +9,8 @@
 
 #include <QVBoxLayout>
 
+namespace tst_librarycards {
+
 using namespace muralis;
 
 class TestLibraryCards : public QObject {
@@ -88,4 +90,7 @@ void TestLibraryCards::loadingCardStaysCentred()
 }
 
 MURALIS_TEST_MAIN(TestLibraryCards)
+
+} // namespace tst_librarycards
+
 #include "tst_librarycards.moc"

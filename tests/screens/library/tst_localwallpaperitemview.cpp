@@ -11,12 +11,13 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace tst_localwallpaperitemview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
 
 using Status = LocalWallpaperItemView::iCloudStatus;
-Q_DECLARE_METATYPE(LocalWallpaperItemView::iCloudStatus)
 
 namespace {
 
@@ -343,4 +344,7 @@ void TestLocalWallpaperItemView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestLocalWallpaperItemView)
+
+} // namespace tst_localwallpaperitemview
+
 #include "tst_localwallpaperitemview.moc"

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QScreen>
 
+namespace tst_localwallpaperpreview {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -145,4 +147,7 @@ void TestLocalWallpaperPreview::setButtonTakesOnePressAtATime()
 }
 
 MURALIS_TEST_MAIN(TestLocalWallpaperPreview)
+
+} // namespace tst_localwallpaperpreview
+
 #include "tst_localwallpaperpreview.moc"

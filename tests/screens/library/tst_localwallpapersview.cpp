@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QScrollArea>
 
+namespace tst_localwallpapersview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -623,4 +625,7 @@ void TestLocalWallpapersView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestLocalWallpapersView)
+
+} // namespace tst_localwallpapersview
+
 #include "tst_localwallpapersview.moc"

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tst_videoframequeue {
+
 using namespace muralis;
 
 // Video card pictures are read one at a time, in the order asked, and a card that
@@ -47,4 +49,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestVideoFrameQueue)
+
+} // namespace tst_videoframequeue
+
 #include "tst_videoframequeue.moc"

@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 
+namespace tst_aboutview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -556,4 +558,7 @@ void TestAboutView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestAboutView)
+
+} // namespace tst_aboutview
+
 #include "tst_aboutview.moc"

@@ -13,6 +13,8 @@
 #include <QEnterEvent>
 #include <QScrollArea>
 
+namespace tst_donateview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -361,4 +363,7 @@ void TestDonateView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestDonateView)
+
+} // namespace tst_donateview
+
 #include "tst_donateview.moc"

@@ -41,6 +41,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tst_settingsrows {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -793,4 +795,7 @@ void TestSettingsRows::everyChoiceFitsItsPickerInEveryLanguage()
 }
 
 MURALIS_TEST_MAIN(TestSettingsRows)
+
+} // namespace tst_settingsrows
+
 #include "tst_settingsrows.moc"

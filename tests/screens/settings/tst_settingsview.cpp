@@ -28,10 +28,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+namespace tst_settingsview {
+
 using namespace muralis;
 using namespace muralis::test;
-
-Q_DECLARE_METATYPE(muralis::SupportedLanguage)
 
 namespace {
 
@@ -525,4 +525,7 @@ void TestSettingsView::labelsShowWholeInEveryLanguage()
 }
 
 MURALIS_TEST_MAIN(TestSettingsView)
+
+} // namespace tst_settingsview
+
 #include "tst_settingsview.moc"

@@ -10,6 +10,8 @@
 #include "screens/settings/StatusBarDonateView.h"
 #include "support/ServicesRig.h"
 
+namespace tst_statusbardonateview {
+
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
@@ -91,4 +93,7 @@ void TestStatusBarDonateView::screenshot()
 }
 
 MURALIS_TEST_MAIN(TestStatusBarDonateView)
+
+} // namespace tst_statusbardonateview
+
 #include "tst_statusbardonateview.moc"

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 
+namespace tst_updatesettingsview {
+
 using namespace muralis;
 using namespace muralis::test;
 
@@ -202,4 +204,7 @@ void TestUpdateSettingsView::screenshots()
 }
 
 MURALIS_TEST_MAIN(TestUpdateSettingsView)
+
+} // namespace tst_updatesettingsview
+
 #include "tst_updatesettingsview.moc"
