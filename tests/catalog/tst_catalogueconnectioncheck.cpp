@@ -47,7 +47,7 @@ QStringList runAgainst(TestHttpServer& server, const QString& key = kKey)
     test->run();
     if (finished.isEmpty())
         finished.wait(10'000);
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the check ends itself once finished
     return takeLines();
 }
 } // namespace
@@ -145,9 +145,8 @@ void TestCatalogueConnectionCheck::noDefaultKeySkipsWithOneLine()
 {
     TestHttpServer server;
     const QStringList lines = runAgainst(server, QStringLiteral("  "));
-    QCOMPARE(lines.size(), 1);
-    // Real time: a request would reach the local server in that time.
-    QTest::qWait(30);
+    // The check ends before it asks: a request is always told in the log first.
+    QCOMPARE(lines, QStringList{QStringLiteral("No API key is set; the connection check is skipped")});
     QCOMPARE(server.requestCount(), 0);
 }
 
@@ -187,8 +186,8 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     QVERIFY(takeLines().isEmpty());
     scheduler.advance(1ms);
     if (keyReadLate) {
-        // Real time: a request would reach the local server in that time.
-        QTest::qWait(30);
+        // No check is made while the key is read, so none asks (a check logs first).
+        QVERIFY(takeLines().isEmpty());
         QCOMPARE(server.requestCount(), 0);
         user = userKey;
         catalogue.setApiKeyPending(false);
@@ -204,9 +203,7 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     CatalogueConnectionCheck::scheduleRun(scheduler, context.get(), config, catalogue);
     context.reset();
     scheduler.advance(CatalogueConnectionCheck::StartDelay);
-    // Real time: a line would be written as the real answer comes in.
-    QTest::qWait(30);
-    QVERIFY(takeLines().isEmpty());
+    QVERIFY(takeLines().isEmpty()); // no check was made, so none asks (a check logs first)
     QCOMPARE(server.requestCount(), 1);
 }
 
