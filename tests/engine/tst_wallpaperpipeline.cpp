@@ -464,7 +464,9 @@ private slots:
 
         pipeline.setClientPlaying(second, false);
         QVERIFY(!pipeline.isRunning());
-        QTest::qWait(200); // a pass under way may still end
+        // Real time: a pass under way in GStreamer's threads may still end; nothing tells
+        // when. Then none ends over a second, which no event could tell either.
+        QTest::qWait(200);
         const qint64 paused = pipeline.passes();
         QTest::qWait(1000);
         QCOMPARE(pipeline.passes(), paused);
@@ -584,7 +586,7 @@ private slots:
                 return GST_PAD_PROBE_OK;
             },
             nullptr, nullptr);
-        // Long enough for runs of late frames longer than a pass and than 5 s.
+        // Real time, long enough for runs of late frames longer than a pass and than 5 s.
         QTest::qWait(14000);
         gst_pad_remove_probe(pad, slow);
         gst_object_unref(pad);
@@ -625,6 +627,7 @@ private slots:
             pipeline.setClientPlaying(client, false);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.pictureCount(), 2, 5000); // the one shown of each size
         const int shown = left.shownCount();
+        // Real time: GStreamer's threads would show a frame in that time; no event tells that none comes.
         QTest::qWait(500);
         QCOMPARE(left.shownCount(), shown);
 
@@ -667,6 +670,7 @@ private slots:
         QCOMPARE(pipeline.state(), WallpaperPipeline::State::failed);
         QVERIFY(!pipeline.isRunning());
         const qint64 passes = pipeline.passes();
+        // Real time: GStreamer's threads would end a pass in that time; no event tells that none comes.
         QTest::qWait(500);
         QCOMPARE(pipeline.passes(), passes);
         QCOMPARE(ranOut.size(), 1);
@@ -717,6 +721,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ranOut.isEmpty(), 15000);
         QCOMPARE(pipeline.state(), WallpaperPipeline::State::failed);
         QVERIFY(!pipeline.isRunning());
+        // Real time: longer than a tick of the frame watch (each second), and messages from
+        // GStreamer's threads still on their way; no event tells that none tells again.
         QTest::qWait(1500);
         QCOMPARE(ranOut.size(), 1);
     }

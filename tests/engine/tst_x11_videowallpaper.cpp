@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 using namespace muralis;
@@ -43,8 +44,25 @@ QList<QSet<Colour>> watch(const QList<QPoint>& points, int ms)
     do {
         for (qsizetype i = 0; i < points.size(); ++i)
             seen[i].insert(classify(reader.pixel(reader.screen->root, points[i].x(), points[i].y())));
-        QTest::qWait(40);
+        QTest::qWait(40); // the next look, a frame later; the main loop runs meanwhile
     } while (timer.elapsed() < ms);
+    return seen;
+}
+
+// What each of `points` showed until each showed both of the clip's colours, `ms` at
+// most (a loaded machine reads the screen slowly).
+QList<QSet<Colour>> watchForBothColours(const QList<QPoint>& points, int ms)
+{
+    QList<QSet<Colour>> seen(points.size());
+    const auto both
+        = [](const QSet<Colour>& colours) { return colours.contains(Colour::red) && colours.contains(Colour::blue); };
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        const QList<QSet<Colour>> now = watch(points, 0);
+        for (qsizetype i = 0; i < points.size(); ++i)
+            seen[i] |= now[i];
+    } while (!std::all_of(seen.cbegin(), seen.cend(), both) && timer.elapsed() < ms);
     return seen;
 }
 
@@ -160,7 +178,7 @@ private slots:
         const QList<QPoint> points{screen.center(), screen.topLeft() + QPoint(2, 2),
                                    screen.bottomRight() - QPoint(2, 2)};
         QTRY_VERIFY_WITH_TIMEOUT(!watch(points, 0).value(0).contains(Colour::black), 5000); // the first frame
-        const QList<QSet<Colour>> seen = watch(points, 4000);
+        const QList<QSet<Colour>> seen = watchForBothColours(points, 6000);
         QGuiApplication::primaryScreen()->grabWindow(0).save(test::outputFolder()
                                                              + QStringLiteral("/x11-video-wallpaper.png"));
         for (const QSet<Colour>& colours : seen) {
@@ -222,7 +240,7 @@ private slots:
         QCOMPARE(stack.player(0)->pipeline()->conversionCount(), 1);
 
         const QList<QPoint> points{screens[0].center(), screens[1].center()};
-        QList<QSet<Colour>> seen = watch(points, 3000);
+        QList<QSet<Colour>> seen = watchForBothColours(points, 6000);
         QVERIFY(seen[0].contains(Colour::red) && seen[0].contains(Colour::blue));
         QVERIFY(seen[1].contains(Colour::red) && seen[1].contains(Colour::blue));
 
@@ -230,7 +248,8 @@ private slots:
         const quint32 pausedID = paused == 0 ? 11 : 22;
         emit stack.monitor.displayCovered(pausedID);
         QTRY_VERIFY(stack.manager.pausedDisplays().contains(pausedID));
-        QTest::qWait(300); // a frame on its way may still land
+        // Real time: a frame on its way may still land; nothing tells when the last one did.
+        QTest::qWait(300);
         seen = watch(points, 3000);
         QVERIFY(seen[playing].contains(Colour::red) && seen[playing].contains(Colour::blue));
         QCOMPARE(seen[paused].size(), 1);
@@ -281,7 +300,7 @@ private slots:
         QList<QPoint> points;
         for (const QRect& screen : screens)
             points.append(screen.center());
-        QList<QSet<Colour>> seen = watch(points, 3000);
+        QList<QSet<Colour>> seen = watchForBothColours(points, 6000);
         for (qsizetype i = 0; i < seen.size(); ++i)
             QVERIFY2(seen[i].contains(Colour::red) && seen[i].contains(Colour::blue), qPrintable(QString::number(i)));
         for (int i = 0; i < screens.size(); ++i)
@@ -291,7 +310,7 @@ private slots:
         const qint64 before = stack.player(1)->frameStats().rendered;
         stack.manager.wallpaperWindows().at(0)->close();
         QCOMPARE(pipeline->conversionCount(), afterTheFirstCloses);
-        seen = watch(points.mid(1), 3000);
+        seen = watchForBothColours(points.mid(1), 6000);
         for (qsizetype i = 0; i < seen.size(); ++i)
             QVERIFY2(seen[i].contains(Colour::red) && seen[i].contains(Colour::blue), qPrintable(QString::number(i)));
         QVERIFY2(stack.player(1)->frameStats().rendered > before, "its frame count goes on");
@@ -322,7 +341,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isPicture(screens[0].center()), 5000);
         stack.manager.pauseVideoWallpaper();
         QTRY_VERIFY(!pipeline->isRunning());
-        QTest::qWait(300); // a frame on its way may still land
+        // Real time: a frame on its way may still land; nothing tells when the last one did.
+        QTest::qWait(300);
 
         std::shared_ptr<WallpaperPlayer> player;
         std::unique_ptr<WallpaperWindow> joined;
@@ -336,6 +356,8 @@ private slots:
         }
         QCOMPARE(pipeline->conversionCount(), 1);
         QVERIFY(!pipeline->isRunning());
+        // Real time: the X server takes the windows' changes and tells their exposures;
+        // nothing tells when the last has come.
         QTest::qWait(300);
 
         QWidget cover;
@@ -369,7 +391,7 @@ private slots:
         const qint64 before = pipeline->passes();
         QElapsedTimer timer;
         timer.start();
-        QTest::qWait(4000);
+        QTest::qWait(4000); // real time: the pace is measured against the clock
         const double clipPasses = timer.elapsed() / 1000.0 / kRedBlueSeconds;
         const qint64 passes = pipeline->passes() - before;
         QVERIFY2(passes >= 1, "the video still plays");
@@ -393,13 +415,15 @@ private slots:
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         stack.manager.setFrameStep(4);
+        // Real time: frames already on their way at the old step land first; nothing tells
+        // when the last one did.
         QTest::qWait(300);
         QList<qint64> before;
         for (int i = 0; i < screenCount; ++i)
             before.append(stack.player(i)->frameStats().rendered);
         QElapsedTimer timer;
         timer.start();
-        QTest::qWait(3000);
+        QTest::qWait(3000); // real time: the pace is measured against the clock
         const double everyFrame = timer.elapsed() / 1000.0 * 25;
         for (int i = 0; i < screenCount; ++i) {
             const qint64 drawn = stack.player(i)->frameStats().rendered - before[i];
