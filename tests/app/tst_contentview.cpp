@@ -350,10 +350,7 @@ void TestContentView::sidebarPanelShowsOneTintAfterABackdropStepAndAHover()
     view.resize(1280, 854);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const auto settle = [] {
-        for (int i = 0; i < 5; ++i)
-            QTest::qWait(10);
-    };
+    const auto settle = [] { QCoreApplication::processEvents(); }; // the paints asked for so far are done
     settle();
 
     // Without motion the gradient jumps to new points and the panels take them on.

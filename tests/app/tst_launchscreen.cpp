@@ -113,7 +113,6 @@ void TestLaunchScreen::launchScreenGivesWayAfterOneSecond()
     QCOMPARE(wrapper.contentView()->selectedMenuItem(), MenuItem::wallpapers);
     QCOMPARE(wrapper.contentView()->geometry(), wrapper.rect());
     QCOMPARE(shown.size(), 1);
-    QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!wrapper.launchScreen());
 

@@ -175,6 +175,7 @@ void TestProgramExit::endingWhileAWallpaperWaitsForItsDownload()
                                [](const HttpRequest& r) { return r.path.startsWith(u"/media/"); });
         },
         30'000));
+    // Real time: the first pieces reach the program, which tells nothing of them.
     QTest::qWait(300);
     program.terminateCleanly();
 }
@@ -216,6 +217,8 @@ void TestProgramExit::secondStartHandsOverToTheRunningCopy()
     QVERIFY(atLogin.ended());
     atLogin.checkCleanExit();
     QVERIFY2(!atLogin.output.contains("Muralis started"), atLogin.output.constData());
+    // Real time: a request from the start at login would reach the running copy, another
+    // process, over its local socket; none is awaited.
     QTest::qWait(300);
     QCOMPARE(first.output.count("Another start asked for the main window"), 1);
 
@@ -420,7 +423,15 @@ void TestProgramExit::downloadsSurviveAStartWithTheHomeReachedThroughALink()
 
     Copy program(desktop);
     QVERIFY2(program.started(), program.output.constData());
-    QTest::qWait(1000); // the lists are read and swept on a worker after the start
+    // The lists are read and swept on a worker after the start; then the records, which
+    // name their files under the real folder's spelling, are saved as they are now.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return program.output.contains(
+                         "Records naming their files under another spelling of the folder: 2");
+                 },
+                 30'000),
+             program.output.constData());
     program.terminateCleanly();
     for (const QString& path : std::as_const(files))
         QVERIFY2(QFileInfo::exists(path), qPrintable(path + u'\n' + QString::fromLocal8Bit(program.output)));

@@ -131,7 +131,7 @@ void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle()
         for (const bool selected : {false, true}) {
             shown->sidebar()->setSelectedMenuItem(selected ? item : another);
             row->setHovered(!selected);
-            QTest::qWait(1);
+            QCoreApplication::processEvents(); // the row's layout takes the change
             if (row->shownSubtitle() != MenuItems::subtitle(item))
                 cut << row->shownSubtitle();
             if (row->shownTitle() != MenuItems::title(item))
@@ -154,7 +154,7 @@ void TestSidebarLanguages::lastRowsGlowIsNotCutBelowTheList()
     MenuItemRow* row = sidebar->row(last);
     const QImage unselected = sidebar->grab().toImage();
     sidebar->setSelectedMenuItem(last);
-    QTest::qWait(1);
+    QCoreApplication::processEvents();
     const QImage selected = sidebar->grab().toImage();
     const qreal ratio = selected.devicePixelRatio();
     // The column of rows ends at the last row's bottom; the glow lies below it, in

@@ -57,11 +57,15 @@ private slots:
         emit delegate->statusItem()->activated(QSystemTrayIcon::Trigger);
         QVERIFY(program.rig.pumpUntil([&] { return window->isVisible(); }, 5000));
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300); // what the compositor shows settles
         QVERIFY(!delegate->statusBarMenu()->isVisible());
-        QStringList shown;
-        collectViews(m_sway->query(QStringLiteral("get_tree")).toObject(), shown);
-        QCOMPARE(shown, QStringList{QStringLiteral("main")});
+        // The compositor takes a client's windows in the order they came: once it shows
+        // the main window, a menu shown before it would be there too.
+        const auto shown = [this] {
+            QStringList titles;
+            collectViews(m_sway->query(QStringLiteral("get_tree")).toObject(), titles);
+            return titles;
+        };
+        QTRY_COMPARE(shown(), QStringList{QStringLiteral("main")});
     }
 
 private:

@@ -48,7 +48,7 @@ void TestX11MainWindow::windowOpensCentredAtItsSizeAndSwitchesPages()
     QTest::mouseClick(downloads, Qt::LeftButton, {}, downloads->labelRect().center().toPoint());
     QCOMPARE(content->selectedMenuItem(), MenuItem::downloads);
 
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the new page is painted; the X server takes it before the grab
     const QPixmap shot = window->screen()->grabWindow(window->winId());
     QVERIFY(shot.save(QDir(muralis::test::outputFolder()).filePath(QStringLiteral("x11-main-window.png"))));
 }

@@ -49,7 +49,7 @@ QStringList runAgainst(TestHttpServer& server, const QString& key = kKey)
     test->run();
     if (finished.isEmpty())
         finished.wait(10'000);
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the check ends itself once finished
     return takeLines();
 }
 } // namespace
@@ -147,9 +147,8 @@ void TestCatalogueConnectionCheck::noDefaultKeySkipsWithOneLine()
 {
     TestHttpServer server;
     const QStringList lines = runAgainst(server, QStringLiteral("  "));
-    QCOMPARE(lines.size(), 1);
-    // Real time: a request would reach the local server in that time.
-    QTest::qWait(30);
+    // The check ends before it asks: a request is always told in the log first.
+    QCOMPARE(lines, QStringList{QStringLiteral("No API key is set; the connection check is skipped")});
     QCOMPARE(server.requestCount(), 0);
 }
 
@@ -189,8 +188,8 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     QVERIFY(takeLines().isEmpty());
     scheduler.advance(1ms);
     if (keyReadLate) {
-        // Real time: a request would reach the local server in that time.
-        QTest::qWait(30);
+        // No check is made while the key is read, so none asks (a check logs first).
+        QVERIFY(takeLines().isEmpty());
         QCOMPARE(server.requestCount(), 0);
         user = userKey;
         catalogue.setApiKeyPending(false);
@@ -206,9 +205,7 @@ void TestCatalogueConnectionCheck::runStartsAfterTheStartDelayWithTheKeyInUse()
     CatalogueConnectionCheck::scheduleRun(scheduler, context.get(), config, catalogue);
     context.reset();
     scheduler.advance(CatalogueConnectionCheck::StartDelay);
-    // Real time: a line would be written as the real answer comes in.
-    QTest::qWait(30);
-    QVERIFY(takeLines().isEmpty());
+    QVERIFY(takeLines().isEmpty()); // no check was made, so none asks (a check logs first)
     QCOMPARE(server.requestCount(), 1);
 }
 

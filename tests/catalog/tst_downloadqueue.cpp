@@ -11,6 +11,8 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QUrlQuery>
 
 namespace tst_downloadqueue {
@@ -202,14 +204,16 @@ void TestDownloadQueue::bodyIsWrittenOffTheMainThread()
         }
         return sizes;
     };
+    QSignalSpy transfersEnded(f.queue.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
     f.queue.downloadWallpaper(f.item, QStringLiteral("large2x"));
     // Only the event loop runs: the network answers, no background work is done.
     QVERIFY(QTest::qWaitFor([&] {
         return !f.rig.progressReports.isEmpty() && f.rig.progressReports.last().downloadId == u"photo_1_large2x"
             && f.rig.progressReports.last().progress == 1.0;
     }));
-    // Real time: the answer is in; nothing may be written before the background work runs.
-    QTest::qWait(100);
+    // The answer is in and every request the server saw has ended at this end too;
+    // nothing may be written before the background work runs.
+    QTRY_COMPARE(transfersEnded.count(), f.server.requestCount());
     QCOMPARE(openPartialSizes(), QList<qint64>{0});
     QVERIFY(f.rig.completions.isEmpty());
 

@@ -135,8 +135,7 @@ void TestFetchPolicy::endlessThumbnailEndsAtItsLimit()
     // limit, and what the connection holds on its way (a few MiB), not a download's 100 MiB.
     QVERIFY(QTest::qWaitFor([&] { return f.origin.closedConnections() >= 1; }, 5000));
     const qint64 sent = f.origin.endlessBytesSent();
-    // Real time: bytes still sent would reach the real socket in that time.
-    QTest::qWait(200);
+    QCoreApplication::processEvents(); // the server's next turn of writing finds the connection gone
     QCOMPARE(f.origin.endlessBytesSent(), sent);
     QVERIFY2(sent >= AnswerLimits::ThumbnailBytes && sent < 32 * AnswerLimits::MiB, qPrintable(QString::number(sent)));
 }

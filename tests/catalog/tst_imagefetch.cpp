@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 
 namespace tst_imagefetch {
 
@@ -170,9 +171,11 @@ void TestImageFetch::timesOutOnTheSchedulersClock()
     fetch.scheduler.advance(1ms);
     QVERIFY(pumpUntil(fetch.scheduler, [&] { return fetch.calls > 0; }));
     QVERIFY(fetch.image.isNull());
+    // The time-out ended the transfer: once its connection is gone, the answer,
+    // released late, has nowhere to come.
+    QVERIFY(pumpUntil(fetch.scheduler, [&] { return fetch.server.closedConnections() == 1; }));
     fetch.server.releaseAll();
-    // Real time: a late answer would come over the local server's real socket.
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     fetch.scheduler.runPending();
     QCOMPARE(fetch.calls, 1);
 }
@@ -194,12 +197,14 @@ void TestImageFetch::nothingIsCalledAfterTheContextWent()
     server.route("GET", QStringLiteral("/code.png"), HttpResponse::bytes(encoded(QSize(10, 10), "PNG"), "image/png"));
     int calls = 0;
     auto context = std::make_unique<QObject>();
+    QSignalSpy ended(&network, &QNetworkAccessManager::finished);
     ImageFetch::get(network, scheduler, server.url(QStringLiteral("/code.png")), kLimit, 15s, 1024, context.get(),
                     [&](const QImage&) { ++calls; });
     QVERIFY(server.waitForRequests(1));
     context.reset();
-    // Real time: the answer comes over a real socket; the callback would run in that time.
-    QTest::qWait(100);
+    // The transfer is over, answered or ended with the context; a decode on its way
+    // runs with the clock.
+    QTRY_COMPARE(ended.count(), 1);
     scheduler.advance(20s);
     QCOMPARE(calls, 0);
 }

@@ -9,6 +9,7 @@
 #include "support/TestHttpServer.h"
 
 #include <QJsonArray>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 namespace tst_pexelsapiservice {
@@ -52,6 +53,10 @@ struct Harness {
     {
         return pumpUntil(scheduler, [&] { return finished.count() >= count; });
     }
+
+    // Whether nothing was sent: a request stays a reply of the service's network
+    // manager until its answer came, and an answered one reached the server.
+    bool sentNothing() const { return service->findChildren<QNetworkReply*>().isEmpty() && server.requestCount() == 0; }
 
     bool searchingShown()
     {
@@ -195,16 +200,13 @@ void TestPexelsAPIService::noKeyMeansNoRequest()
     QVERIFY(!h.service->isLoading());
     QCOMPARE(loading.count(), 0);
     QVERIFY(!h.searchingShown());
-    // Real time: a request would reach the local server in that time.
-    QTest::qWait(50);
-    QCOMPARE(h.server.requestCount(), 0);
+    QVERIFY(h.sentNothing());
 
     // While the stored key is being read, the search waits for it instead of failing.
     h.service->setApiKeyPending(true);
     h.search(QStringLiteral("waits"));
-    // Real time: a request would reach the local server in that time.
-    QTest::qWait(30);
-    QCOMPARE(h.server.requestCount(), 0);
+    QVERIFY(h.service->isWaitingForApiKey());
+    QVERIFY(h.sentNothing());
     h.userKey = QStringLiteral("stored0key");
     h.servePhotos(1);
     QSignalSpy waited(h.service.get(), &PexelsAPIService::searchFinished);
@@ -413,9 +415,8 @@ void TestPexelsAPIService::requestTimesOut()
     h.search();
     QVERIFY(h.server.waitForRequests(1));
     h.scheduler.advance(PexelsAPIService::RequestTimeout - 1ms);
-    // Real time: an early end would arrive from the real network layer.
-    QTest::qWait(20);
     QCOMPARE(finished.count(), 0);
+    QVERIFY(h.service->isLoading());
     h.scheduler.advance(1ms);
     QVERIFY(h.waitFinished(finished));
     QCOMPARE(h.service->lastError()->code, qint64(QNetworkReply::TimeoutError));
@@ -446,9 +447,11 @@ void TestPexelsAPIService::answerToAnOlderSearchIsDropped()
     QCOMPARE(sortedIds(h.service->wallpapers()), (QStringList{QStringLiteral("photo_50"), QStringLiteral("photo_51")}));
     QVERIFY(!h.service->isLoading());
 
-    h.server.releaseAll(); // the older one comes late
-    // Real time: the late answer comes over a real socket.
-    QTest::qWait(50);
+    // The older search's transfer ended when the newer one began: with no transfer of
+    // the service left, its answer, released late, has nowhere to come.
+    QTRY_VERIFY(h.service->findChildren<QNetworkReply*>().isEmpty());
+    h.server.releaseAll();
+    QCoreApplication::processEvents();
     h.scheduler.runPending();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(sortedIds(h.service->wallpapers()), (QStringList{QStringLiteral("photo_50"), QStringLiteral("photo_51")}));
@@ -468,9 +471,7 @@ void TestPexelsAPIService::offlineSearchSendsNothing()
              std::optional<QString>(L(QStringLiteral("network_unavailable_check_settings"))));
     QVERIFY(!h.service->isLoading());
     QVERIFY(!h.searchingShown());
-    // Real time: a request would reach the local server in that time.
-    QTest::qWait(30);
-    QCOMPARE(h.server.requestCount(), 0);
+    QVERIFY(h.sentNothing());
 
     h.service->handleReachability(QNetworkInformation::Reachability::Unknown); // unknown does not block
     QVERIFY(h.service->isNetworkAvailable());
@@ -510,9 +511,7 @@ void TestPexelsAPIService::heldSearchThatCannotBeSentStillFinishes()
     h.service->setApiKeyPending(false);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(h.service->errorMessage(), std::optional<QString>(L(messageKey)));
-    // Real time: a request would reach the local server in that time.
-    QTest::qWait(30);
-    QCOMPARE(h.server.requestCount(), 0);
+    QVERIFY(h.sentNothing());
     QCOMPARE(finished.count(), 1);
 }
 

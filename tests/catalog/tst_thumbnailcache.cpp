@@ -354,8 +354,10 @@ void TestThumbnailCache::thumbnailsOnRealWorkerThreads()
         gone.loadThumbnail(items.first(), nullptr, [](QImage) { QFAIL("answered after the cache was gone"); });
         gone.preloadThumbnails(items, 3);
     }
-    // Real time: answers from the worker threads and the real network would land in that time.
-    QTest::qWait(100);
+    // The workers end what they were handed, and what they hand back to the main
+    // thread finds the cache gone; its transfers went with it.
+    threads.finishBackgroundWork();
+    QCoreApplication::processEvents();
 
     // A new run reads every thumbnail from disk; the network is not asked again.
     ThreadedThumbnails again(data.path(), threads);

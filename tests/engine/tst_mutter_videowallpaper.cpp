@@ -42,7 +42,7 @@ QSet<Colour> watchWindow(quint32 window, int ms, QImage* last = nullptr)
             seen.insert(classify(shot.pixel(p)));
         if (last)
             *last = shot;
-        QTest::qWait(60);
+        QTest::qWait(60); // the next look, a frame or so later; the main loop runs meanwhile
     } while (timer.elapsed() < ms);
     return seen;
 }
@@ -97,7 +97,7 @@ private slots:
 
     void cleanup()
     {
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -135,7 +135,14 @@ private slots:
         const QSet<Colour> video{Colour::red, Colour::blue};
         QImage shot;
         QTRY_VERIFY_WITH_TIMEOUT(video.contains(watchWindow(id, 0)), 5000);
-        const QSet<Colour> seen = watchWindow(id, 3000, &shot);
+        // Red and blue take turns every half second: watched until both were seen, or
+        // another colour was, for a few seconds at most.
+        QSet<Colour> seen;
+        QElapsedTimer timer;
+        timer.start();
+        do
+            seen |= watchWindow(id, 0, &shot);
+        while (seen != video && video.contains(seen) && timer.elapsed() < 6000);
         shot.save(test::outputFolder() + QStringLiteral("/mutter-video-wallpaper.png"));
         QCOMPARE(seen, video);
 
@@ -164,8 +171,10 @@ private slots:
 
         std::optional<FullScreenXWindow> game(std::in_place);
         QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().contains(display), 10000);
+        // Real time: a frame on its way may still land; nothing tells when the last one did.
         QTest::qWait(300);
         const qint64 paused = stack.rendered(0);
+        // Real time: a paused video shows nothing over a second; no event tells that none comes.
         QTest::qWait(1000);
         QCOMPARE(stack.rendered(0), paused);
 

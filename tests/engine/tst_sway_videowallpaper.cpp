@@ -82,7 +82,7 @@ private slots:
     // The pipelines of a stopped video end in a later turn; they end before the next test.
     void cleanup()
     {
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -117,6 +117,8 @@ private slots:
         // Paused, every output keeps its picture.
         stack.manager.pauseVideoWallpaper();
         QTRY_VERIFY(!stack.manager.isPlaying());
+        // Real time: a frame already handed to the compositor may still be shown; nothing
+        // tells when the last one was.
         QTest::qWait(300);
         for (const QString& output : outputs) {
             const QSet<Colour> seen = watch(*m_sway, output, 1200);
@@ -143,11 +145,13 @@ private slots:
         PlainWindow window;
         window.showFullScreen();
         QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().size() == 1, 8000);
+        // Real time: a frame on its way to the covered output may still land; nothing
+        // tells when the last one did.
         QTest::qWait(300);
         const qint64 coveredBefore = stack.rendered(covered), otherBefore = stack.rendered(other);
-        QTest::qWait(1000);
+        // While the other output shows a second of the clip, the covered one shows nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(stack.rendered(other) > otherBefore + 25, 5000);
         QCOMPARE(stack.rendered(covered), coveredBefore);
-        QVERIFY(stack.rendered(other) > otherBefore + 10);
         QVERIFY(showsTheVideo(*m_sway, outputs.at(1)));
 
         window.close();

@@ -37,7 +37,7 @@ private slots:
 
     void cleanup()
     {
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -74,8 +74,8 @@ private slots:
         auto* stayingPlayer = static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(stays));
         const auto playsOn = [&](const char* when) {
             const qint64 before = stayingPlayer->frameStats().rendered;
-            QTest::qWait(1000);
-            const bool plays = stayingPlayer->frameStats().rendered > before + 10;
+            const bool plays
+                = QTest::qWaitFor([&] { return stayingPlayer->frameStats().rendered > before + 10; }, 5000);
             if (!plays)
                 qWarning() << "WL-1 stopped" << when;
             return plays && stack.manager.players().contains(stayingPlayer);

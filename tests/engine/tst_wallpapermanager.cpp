@@ -1301,8 +1301,10 @@ private slots:
         f.manager->setWallpaper(photo(7), f.target(kRight), keep);
         f.manager.reset();
         QVERIFY(QTest::qWaitFor([&] { return outcomes.size() == 23; }));
-        // Real time: outcomes from the real worker threads would land in that time.
-        QTest::qWait(50);
+        // The workers end what they were handed and what they hand back runs: nothing is
+        // left that could answer again.
+        threads.finishBackgroundWork();
+        QCoreApplication::processEvents();
         QCOMPARE(outcomes.size(), 23);
         QVERIFY(rightThread);
     }

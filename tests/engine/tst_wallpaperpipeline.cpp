@@ -406,7 +406,9 @@ private slots:
 
         pipeline.setClientPlaying(second, false);
         QVERIFY(!pipeline.isRunning());
-        QTest::qWait(200); // a pass under way may still end
+        // Real time: a pass under way in GStreamer's threads may still end; nothing tells
+        // when. Then none ends over a second, which no event could tell either.
+        QTest::qWait(200);
         const qint64 paused = pipeline.passes();
         QTest::qWait(1000);
         QCOMPARE(pipeline.passes(), paused);
@@ -445,6 +447,7 @@ private slots:
             pipeline.setClientPlaying(client, false);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.pictureCount(), 2, 5000); // the one shown of each size
         const int shown = left.shownCount();
+        // Real time: GStreamer's threads would show a frame in that time; no event tells that none comes.
         QTest::qWait(500);
         QCOMPARE(left.shownCount(), shown);
 

@@ -205,7 +205,7 @@ private slots:
                 return GST_PAD_PROBE_OK;
             },
             nullptr, nullptr);
-        // Long enough for runs of late frames longer than a pass and than 5 s.
+        // Real time, long enough for runs of late frames longer than a pass and than 5 s.
         QTest::qWait(14000);
         gst_pad_remove_probe(pad, slow);
         gst_object_unref(pad);

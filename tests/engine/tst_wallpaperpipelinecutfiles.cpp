@@ -60,6 +60,7 @@ private slots:
         QCOMPARE(pipeline.state(), WallpaperPipeline::State::failed);
         QVERIFY(!pipeline.isRunning());
         const qint64 passes = pipeline.passes();
+        // Real time: GStreamer's threads would end a pass in that time; no event tells that none comes.
         QTest::qWait(500);
         QCOMPARE(pipeline.passes(), passes);
         QCOMPARE(ranOut.size(), 1);
@@ -110,6 +111,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ranOut.isEmpty(), 15000);
         QCOMPARE(pipeline.state(), WallpaperPipeline::State::failed);
         QVERIFY(!pipeline.isRunning());
+        // Real time: longer than a tick of the frame watch (each second), and messages from
+        // GStreamer's threads still on their way; no event tells that none tells again.
         QTest::qWait(1500);
         QCOMPARE(ranOut.size(), 1);
     }

@@ -195,11 +195,12 @@ private slots:
             auto player = std::make_shared<VideoPlayer>(QUrl());
             view->setPlayer(player);
             for (int i = 0; i < 8; ++i) {
+                const qint64 painted = view->paintedFrames();
                 player->videoSink()->setVideoFrame(splitFrame(QVideoFrameFormat::Format_YUV420P, kRed709, kRed709,
                                                               QVideoFrameFormat::ColorSpace_BT709,
                                                               QVideoFrameFormat::ColorRange_Video, {320, 180}));
-                QVERIFY(QTest::qWaitFor([&] { return view->paintedFrames() > 0 || view->hasFrame(); }, 5000));
-                QTest::qWait(20);
+                // Each frame is converted on a worker and painted before the next comes.
+                QVERIFY(QTest::qWaitFor([&] { return view->paintedFrames() > painted; }, 5000));
             }
             QVERIFY(near(view->currentImage().pixelColor(60, 40), Qt::red));
             QCOMPARE(view->currentImage().size(), QSize(120, 80));

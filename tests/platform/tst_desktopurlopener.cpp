@@ -2,6 +2,7 @@
 // exit status decides, and a missing xdg-open is a failure too.
 
 #include "platform/DesktopUrlOpener.h"
+#include "support/LogCapture.h"
 #include "support/TestMain.h"
 #include "support/ToolStandIns.h"
 
@@ -59,8 +60,10 @@ private slots:
             QVERIFY(asked.open(QIODevice::ReadOnly));
             QCOMPARE(asked.readAll().trimmed(), url.toEncoded());
         }
-        // Real time: a second answer would come from the real helper process.
-        QTest::qWait(50);
+        // What the helper's end left to do runs, and its process goes, and its time-out
+        // with it: nothing is left that could answer again.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(told.size(), 1);
     }
 
@@ -82,15 +85,16 @@ private slots:
     void goneContextHearsNothing()
     {
         const QString bin = m_dir->filePath(QStringLiteral("bin"));
-        QVERIFY(test::installExecutable(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nexit 0\n"));
+        // A failing helper, whose end is told in the log as it is handled.
+        QVERIFY(test::installExecutable(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nexit 3\n"));
         qputenv("PATH", bin.toLocal8Bit());
         DesktopUrlOpener opener;
+        test::LogCapture log;
         int told = 0;
         auto context = std::make_unique<QObject>();
         opener.openAndConfirm(QUrl(QStringLiteral("https://example.org/")), context.get(), [&told](bool) { ++told; });
         context.reset();
-        // Real time: the real helper process would answer in that time.
-        QTest::qWait(300);
+        QTRY_COMPARE(log.count(QStringLiteral("xdg-open found no program for the address")), 1);
         QCOMPARE(told, 0);
     }
 

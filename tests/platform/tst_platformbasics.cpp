@@ -272,8 +272,7 @@ void TestPlatformBasics::preferencesAreWrittenOncePerTurnInOrder()
     QVERIFY(!QFileInfo::exists(path)); // nothing written while the caller waits
     QCOMPARE(defaults.value(QStringLiteral("text")).toString(), QStringLiteral("de"));
     QTRY_COMPARE(defaults.writeCount(), 1);
-    // Real time: a second write would run on the real writer thread.
-    QTest::qWait(50);
+    defaults.flush(); // whatever else was due is written now: nothing was
     QCOMPARE(defaults.writeCount(), 1);
     JsonUserDefaults written(path);
     QCOMPARE(written.value(QStringLiteral("text")).toString(), QStringLiteral("de"));

@@ -2,6 +2,7 @@
 // service on a private bus of our own.
 
 #include "platform/UPowerPowerSource.h"
+#include "support/LogCapture.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestMain.h"
 
@@ -86,10 +87,11 @@ private slots:
 
     void noServiceMeansMains()
     {
+        test::LogCapture log;
         UPowerPowerSource source(connect(QStringLiteral("lonely")));
         QSignalSpy changed(&source, &PowerSource::onBatteryChanged);
-        // Real time: a change would come over the real session bus.
-        QTest::qWait(200);
+        // The bus's answer to the reading, that nobody serves it, is handled.
+        QTRY_COMPARE(log.count(QStringLiteral("No answer from the power service")), 1);
         QVERIFY(!source.isOnBattery());
         QCOMPARE(changed.count(), 0);
 

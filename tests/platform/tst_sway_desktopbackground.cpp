@@ -141,6 +141,8 @@ private slots:
             QVERIFY(error.has_value());
             QVERIFY2(error->contains(QLatin1String("line break")), qPrintable(*error));
         }
+        // Real time: a picture set by mistake would reach the output through sway's own
+        // background program, another process; nothing tells that none comes.
         QTest::qWait(500);
         QCOMPARE(centre(output), kept & 0xffffff);
     }
@@ -169,6 +171,8 @@ private slots:
         QVERIFY(
             background.refusal(m_sway->sharedFolder() + QStringLiteral("/missing.png"), screenOf(output)).has_value());
         QCOMPARE(background.refusal(good, screenOf(output)), std::nullopt);
+        // Real time: a picture set by mistake would reach the output through sway's own
+        // background program, another process; nothing tells that none comes.
         QTest::qWait(300);
         QCOMPARE(centre(output), kept & 0xffffff);
     }

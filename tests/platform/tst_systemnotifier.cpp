@@ -43,6 +43,16 @@ signals:
     void NotificationClosed(uint id, uint reason);
 };
 
+// Hears the server's closing signals on the notifier's connection: the bus hands a
+// connection the signals of one sender in the order they were sent.
+class HeardClosings : public QObject {
+    Q_OBJECT
+public:
+    QList<uint> ids;
+public slots:
+    void notificationClosed(uint id, uint) { ids.append(id); }
+};
+
 class TestSystemNotifier : public QObject {
     Q_OBJECT
 
@@ -99,6 +109,10 @@ private slots:
                                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
         QVERIFY(serverSide.registerService(QLatin1String(DBusSystemNotifier::ServiceName)));
         QDBusConnection clientSide = bus.connect(QStringLiteral("client-actions"));
+        HeardClosings heard;
+        QVERIFY(clientSide.connect(QString(), QLatin1String(DBusSystemNotifier::ObjectPath),
+                                   QLatin1String(DBusSystemNotifier::InterfaceName),
+                                   QStringLiteral("NotificationClosed"), &heard, SLOT(notificationClosed(uint, uint))));
         DBusSystemNotifier notifier(clientSide);
         int quits = 0;
         int dismissedRuns = 0;
@@ -118,9 +132,9 @@ private slots:
         emit server.ActionInvoked(3, DBusSystemNotifier::ActionKey);
         emit server.ActionInvoked(1, DBusSystemNotifier::ActionKey);
         emit server.ActionInvoked(1, DBusSystemNotifier::ActionKey);
-        QTRY_COMPARE(quits, 1);
-        // Real time: a second call would come over the real session bus.
-        QTest::qWait(200);
+        // Once a last signal came, every one before it came too.
+        emit server.NotificationClosed(99, 1);
+        QTRY_COMPARE(heard.ids, (QList<uint>{3, 99}));
         QCOMPARE(quits, 1);
         QCOMPARE(dismissedRuns, 0);
 

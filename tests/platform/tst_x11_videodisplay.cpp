@@ -101,9 +101,10 @@ private slots:
         xcb_create_window(other.c, XCB_COPY_FROM_PARENT, cover, other.screen->root, 50, 40, 100, 80, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, other.screen->root_visual, 0, nullptr);
         xcb_map_window(other.c, cover);
-        xcb_flush(other.c);
-        QTest::qWait(100);
-        // Counted from here: the window's first exposure came while it was mapped.
+        // The cover is mapped once the server answers after it; the window's first
+        // exposure, from its own mapping, has come: counted from here.
+        free(xcb_get_input_focus_reply(other.c, xcb_get_input_focus(other.c), nullptr));
+        QTRY_VERIFY(exposed > 0);
         const int exposedBefore = exposed;
         xcb_destroy_window(other.c, cover);
         // The server has taken the cover away (and cleared what it hid) before the

@@ -906,8 +906,11 @@ void TestAccessibility::folderPanelGivesTheWindowBack()
     QtFilePanels::Handback handback = QtFilePanels::desktopHandback();
     if (desktop != PanelDesktop::handsToNoWindow)
         handback.requestActivation = [](QWidget*) {};
-    handback.desktopHoldsInput
-        = [&](QWidget* asked) { return asked == &window && desktop != PanelDesktop::personWentElsewhere; };
+    int holdsAsked = 0; // the settling step after the panel asks whether the desktop holds the input
+    handback.desktopHoldsInput = [&](QWidget* asked) {
+        ++holdsAsked;
+        return asked == &window && desktop != PanelDesktop::personWentElsewhere;
+    };
     QtFilePanels panels(QtFilePanels::Chooser::qts, handback);
     QTimer::singleShot(0, [&] {
         QFileDialog* dialog = nullptr;
@@ -926,7 +929,7 @@ void TestAccessibility::folderPanelGivesTheWindowBack()
     const std::optional<QString> answer = panels.chooseFolder(QDir::homePath(), QStringLiteral("Select"));
     QCOMPARE(answer.has_value(), chosen);
     if (desktop == PanelDesktop::personWentElsewhere) {
-        QTest::qWait(400);
+        QTRY_VERIFY(holdsAsked > 0);
         QCOMPARE(QApplication::activeWindow(), nullptr);
         return;
     }

@@ -148,7 +148,7 @@ private slots:
         MainWindow& window = program.open(page);
         window.resize(minimum ? window.minimumSize() : kSmallScreenWindow);
         QVERIFY(program.pageReady(page));
-        QTest::qWait(50); // the layouts settle
+        QCoreApplication::processEvents(); // the layouts settle
         QCOMPARE(window.size(), minimum ? window.minimumSize() : kSmallScreenWindow);
         if (minimum)
             QVERIFY(window.grab().save(

@@ -82,7 +82,7 @@ void TestTextsWhole::settingsPage()
     SettingsView& page = rig.showPage(smallestPageSize());
     if (live)
         speak(rig, language);
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // the layouts take the texts
     // A card's description may end with "…" after its second line, as it is meant to.
     const QStringList problems = textsNotShownWhole(
         &page, [](const QWidget* widget) { return widget->objectName() == u"settingsCardSubtitle"; });

@@ -36,7 +36,7 @@ inline QSet<Colour> watch(const SwayRig& sway, const QString& output, int ms)
         for (const QPoint p :
              {QPoint(shot.width() / 2, shot.height() / 2), QPoint(1, 1), QPoint(shot.width() - 2, shot.height() - 2)})
             seen.insert(classify(shot.pixel(p)));
-        QTest::qWait(60);
+        QTest::qWait(60); // the next look, a frame or so later; the main loop runs meanwhile
     } while (timer.elapsed() < ms);
     return seen;
 }

@@ -1,3 +1,4 @@
+#include "kit/Motion.h"
 #include "screens/browse/PageButton.h"
 #include "screens/browse/PaginationView.h"
 #include "support/TestMain.h"
@@ -5,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace tst_paginationview {
 
@@ -194,12 +196,14 @@ void TestPaginationView::rebuildingFromInsideAClickIsSafe()
 
 void TestPaginationView::screenshot()
 {
+    // The hovered button drawn as it ends up, not halfway through its motion.
+    Motion::setEnabled(false);
+    const auto motion = qScopeGuard([] { Motion::setEnabled(true); });
     PaginationView bar(50, 1500, 15, [](qint64) {});
     bar.resize(1100, bar.sizeHint().height());
     bar.show();
     bar.pageButtons().at(1)->setHovered(true);
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    QTest::qWait(300);
     QVERIFY(bar.grab().save(muralis::test::outputFolder() + QStringLiteral("/pagination_page50.png")));
 }
 

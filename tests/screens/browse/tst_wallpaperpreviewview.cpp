@@ -833,7 +833,7 @@ void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
             sizes->downloadButton()->click();
         } else if (what == u"button") {
             bar->handleDownloadButtonHover(false);
-            QTest::qWait(0);
+            QCoreApplication::processEvents();
             bar->downloadButton()->click();
             // The menu opens instead: it names the download a choice there replaces.
             QVERIFY(bar->downloadMenu()->isVisible());
@@ -1019,7 +1019,9 @@ void TestWallpaperPreviewView::closingStopsTheVideoTransfer()
     QVERIFY(cacheFiles().isEmpty());
     // No progress is reported any more.
     const int postsAfterClose = posts;
-    QTest::qWait(300);
+    // With the connection gone nothing more comes from the network; what the clock
+    // still held runs now.
+    QCoreApplication::processEvents();
     rig.scheduler.advance(1000ms);
     QCOMPARE(posts, postsAfterClose);
     QVERIFY(cacheFiles().isEmpty());
@@ -1051,10 +1053,13 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
 
     LogCapture log;
     const QString choiceLine = QStringLiteral("Choosing the video rendition of");
-    QVERIFY(rig.pumpUntil([&] { return sheet.videoBox()->videoView()->hasFrame(); }));
+    VideoPlayerView* videoView = sheet.videoBox()->videoView();
+    QVERIFY(rig.pumpUntil([&] { return videoView->hasFrame(); }));
     for (int frame = 0; frame < 48; ++frame)
         overlay->repaint();
-    QTest::qWait(200); // frames of the playing video
+    // Frames of the playing video.
+    const qint64 painted = videoView->paintedFrames();
+    QVERIFY(rig.pumpUntil([&] { return videoView->paintedFrames() >= painted + 5; }));
     QCOMPARE(log.count(choiceLine), 0);
 
     // A new download (the item's one record) moves the mark, and so does another screen.
@@ -1310,7 +1315,7 @@ void TestWallpaperPreviewView::screenshots()
     QVERIFY(sheet->progressPanel()->isVisible());
     QCOMPARE(sheet->progressPanel()->timeTexts().size(), 2);
     sheet->progressPanel()->ring()->setProgress(0.42);
-    QTest::qWait(400);
+    QTRY_COMPARE(sheet->progressPanel()->ring()->animatedProgress(), 0.42); // the arc glided there
     save(sheet, QStringLiteral("preview_downloading"));
     rig.server.setHolding(false);
     rig.server.releaseAll();

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -246,9 +247,9 @@ void TestWallpapersView::fastTypingNeverLeavesOlderResults()
     QTest::keyClicks(field, QStringLiteral("a"));
     rig.scheduler.advance(500ms);
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(200, 3); }));
-    // Long after the late answer was due, the newer results are still on screen.
-    // Real time: the late answer is held back by the local server for a real 800 ms.
-    QTest::qWait(1200);
+    // The older search's transfer ended when the newer one began: with no transfer of
+    // the catalogue left, its late answer has nowhere to come.
+    QVERIFY(rig.pumpUntil([&] { return rig.catalogue.findChildren<QNetworkReply*>().isEmpty(); }));
     rig.scheduler.runPending();
     QCOMPARE(rig.shownIds(), photoIds(200, 3));
     QVERIFY(!page.loadingOverlay()->isLoading());
@@ -392,7 +393,7 @@ void TestWallpapersView::emptyStateHoldsItsWholeText()
     EmptyStateView* empty = page.emptyStateView();
     QVERIFY(empty);
     QVERIFY(empty->title().contains(QStringLiteral("nature photography")));
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // the layouts settle
     // Each text lies whole inside the card, and the card inside the page's room.
     for (const QLabel* label : empty->findChildren<QLabel*>()) {
         const QRect inCard(label->mapTo(empty, QPoint(0, 0)), label->size());
@@ -527,7 +528,7 @@ void TestWallpapersView::scrollingTheGridCollapsesTheFilter()
     bar->setValue(bar->maximum());
     QVERIFY(page.shouldCollapseFilter());
     QTRY_VERIFY(page.filterView()->height() < expandedHeight - 30);
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the shorter range moves the value back, which is not scrolling
     QVERIFY(page.shouldCollapseFilter());
     QVERIFY(bar->value() == bar->maximum());
 }
@@ -647,7 +648,7 @@ void TestWallpapersView::screenshots()
     page.gridView()->setFocus(Qt::OtherFocusReason);
     page.scrollArea()->verticalScrollBar()->setValue(200);
     QVERIFY(page.shouldCollapseFilter());
-    QTest::qWait(50); // the panel's new height
+    QCoreApplication::processEvents(); // the panel's new height
     QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/wallpapers_scrolled.png")));
     page.scrollArea()->verticalScrollBar()->setValue(0);
 

@@ -73,13 +73,20 @@ struct FavoritesRig : PreviewRig {
             return true;
         });
     }
-    // Gives every request under way time to end.
-    void settle()
+    // Lets the clock move on, and every request under way end: a card that asks for
+    // its thumbnail waits, loading, until the answer came.
+    bool settle()
     {
         for (int i = 0; i < 30; ++i) {
             scheduler.advance(20ms);
-            QTest::qWait(5);
+            QCoreApplication::processEvents();
         }
+        return pumpUntil([&] {
+            scheduler.advance(20ms);
+            const QList<FavoriteItemView*> cards = page->shownCards();
+            return std::none_of(cards.cbegin(), cards.cend(),
+                                [](const FavoriteItemView* card) { return card->isThumbnailLoading(); });
+        });
     }
     FavoriteItemView* card(int index) const { return page->shownCards().value(index); }
 };
@@ -282,7 +289,7 @@ void TestFavoritesView::unusableThumbnailKeepsTheSpinner()
         r.scheduler.advance(10ms);
         return r.card(1)->hasThumbnail();
     }));
-    r.settle();
+    QVERIFY(r.settle());
     FavoriteItemView* card = r.card(0);
     QVERIFY(!card->hasThumbnail());
     QVERIFY(!card->isThumbnailLoading());
@@ -291,7 +298,7 @@ void TestFavoritesView::unusableThumbnailKeepsTheSpinner()
     // Scrolling it into view again does not ask again.
     const int asked = r.requestsFor(QStringLiteral("/5.png"));
     card->appearOnScreen();
-    r.settle();
+    QVERIFY(r.settle());
     QCOMPARE(r.requestsFor(QStringLiteral("/5.png")), asked);
 }
 
@@ -308,7 +315,7 @@ void TestFavoritesView::revisitTakesThumbnailsFromTheCache()
     delete r.page;
     r.showPage();
     QVERIFY(r.thumbnailsIn());
-    r.settle();
+    QVERIFY(r.settle());
     QCOMPARE(r.requestsFor(QStringLiteral("/thumbs/")), 2);
 }
 

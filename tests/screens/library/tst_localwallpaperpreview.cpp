@@ -1,5 +1,6 @@
 #include "kit/BorderedButton.h"
 #include "kit/Motion.h"
+#include "kit/VideoPlayerView.h"
 #include "screens/library/LocalWallpaperPreviewView.h"
 #include "screens/library/PreviewVideoView.h"
 #include "support/LogCapture.h"
@@ -99,8 +100,10 @@ void TestLocalWallpaperPreview::playsVideoSilentlyInALoopUntilClosed()
     // The picture keeps its proportions inside the area.
     const QRect fitted = PreviewVideoView::fitRect(QSize(320, 180), video->rect());
     QCOMPARE(qRound(fitted.width() * 180.0 / 320.0), fitted.height());
-    QTest::qWait(300);
-    r.rig.scheduler.runPending();
+    // A frame is on show for the picture taken of the sheet.
+    const VideoPlayerView* surface = video->findChild<VideoPlayerView*>();
+    QVERIFY(surface);
+    QVERIFY(r.rig.pumpUntil([&] { return surface->hasFrame(); }, 20000));
     QVERIFY(sheet.grab().save(outputFolder() + QStringLiteral("/local_preview_video.png")));
 
     sheet.close();

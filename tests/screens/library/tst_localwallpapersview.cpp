@@ -251,7 +251,7 @@ void TestLocalWallpapersView::choosingFolderRescans()
     r.rig.filePanels.answers = {confirmed ? std::optional<QString>(other.path()) : std::nullopt};
     page.chooseFolderButton()->click();
     r.settle();
-    QTest::qWait(0); // the notification is posted in a later turn
+    QCoreApplication::processEvents(); // the notification is posted in a later turn
     r.settle();
     QCOMPARE(page.model().scanGeneration(), before + scans);
     QCOMPARE(r.shownNames(), confirmed ? QStringList{QStringLiteral("z")} : QStringList{QStringLiteral("a")});

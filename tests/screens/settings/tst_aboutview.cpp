@@ -234,8 +234,8 @@ void TestAboutView::automaticCheckOnShowing()
         QVERIFY(rig.server.waitForRequests(1));
         QVERIFY(rig.checkEnded());
     } else {
-        // Real time: a request would reach the local server in that time.
-        QTest::qWait(50);
+        // None started: a check is under way from its request until its answer.
+        QVERIFY(!rig.updates().isCheckingUpdate());
     }
     QCOMPARE(rig.checkRequests(), checks ? 1 : 0);
 }

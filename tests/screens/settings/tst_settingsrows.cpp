@@ -483,7 +483,7 @@ void TestSettingsRows::folderChoiceCancelledAndConfirmed()
     QCOMPARE(rig.filePanels.requests.first().startFolder, before);
     QCOMPARE(local->path(), before);
     QCOMPARE(rig.saves, 0);
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // a choice is announced in a later turn
     QCOMPARE(announced, 0);
 
     const QString chosen = rig.dir.filePath(QStringLiteral("my walls"));

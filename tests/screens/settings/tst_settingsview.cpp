@@ -310,7 +310,7 @@ void TestSettingsView::cardKeepsItsControlBetween200And280()
     SettingsView& page = rig.showPage();
     for (QSize size : {QSize(1100, 820), QSize(700, 600), QSize(1900, 900)}) {
         rig.host->resize(size);
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // the layouts take the new size
         for (SettingsSection* section : page.sections()) {
             for (SettingsItemRow* card : section->rows()) {
                 const int width = card->content()->width();
@@ -427,7 +427,7 @@ void TestSettingsView::languageSwitchKeepsTheScrolledPlace()
 
     rig.app().localization().setLanguage(to);
     QVERIFY(rig.pumpUntil([&] { return page() && page()->scrollArea()->verticalScrollBar()->value() > 0; }, 2000));
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // the new page's layouts settle
     QVERIFY2(std::abs(cardTop() - before) <= 2,
              qPrintable(QStringLiteral("card at %1, was at %2").arg(cardTop()).arg(before)));
     rig.app().localization().setLanguage(SupportedLanguage::english);
@@ -454,12 +454,12 @@ void TestSettingsView::screenshots()
 
         page.card(QStringLiteral("WallpaperChangeModeSetting"))->setHovered(true);
         page.searchField()->field()->setFocus();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_en_hover_focus.png")));
         page.card(QStringLiteral("WallpaperChangeModeSetting"))->setHovered(false);
 
         QTest::keyClicks(page.searchField()->field(), QStringLiteral("frequency"));
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // the page shows what the search found
         QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_en_search.png")));
     }
     {
@@ -469,7 +469,7 @@ void TestSettingsView::screenshots()
         SettingsView& page = rig.showPage();
         saveScrolledShots(rig, QStringLiteral("settings_de"));
         QTest::keyClicks(page.searchField()->field(), QStringLiteral("Symbol"));
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // the page shows what the search found
         QVERIFY(rig.host->grab().save(outputFolder() + QStringLiteral("/settings_de_search.png")));
     }
     {
@@ -499,7 +499,7 @@ void TestSettingsView::labelsShowWholeInEveryLanguage()
     SettingsPageRig rig;
     rig.app().localization().setLanguage(language);
     SettingsView& page = rig.showPage(QSize(920, 740));
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // the layouts settle
     QStringList cut;
     for (QLabel* label : page.findChildren<QLabel*>()) {
         if (!label->isVisibleTo(&page) || label->text().isEmpty())

@@ -6,9 +6,12 @@
 #include "screens/settings/AboutView.h"
 #include "screens/settings/AppImageView.h"
 #include "screens/settings/DonateView.h"
+#include "screens/settings/QRCodeImageView.h"
 #include "screens/settings/SettingsScreensKit.h"
 #include "screens/settings/StatusBarDonateView.h"
 #include "support/ServicesRig.h"
+
+#include <QNetworkAccessManager>
 
 namespace tst_statusbardonateview {
 
@@ -64,8 +67,10 @@ void TestStatusBarDonateView::showsOnlyTheBundledCodes()
     }
     QCOMPARE(names, (QStringList{QStringLiteral("wechat_qr"), QStringLiteral("alipay_qr")}));
     rig.scheduler.advance(5s);
-    // Real time: a request would reach the local server in that time.
-    QTest::qWait(50);
+    // Nothing there can ask the network: no code that fetches its picture, and no
+    // network access of its own.
+    QVERIFY(view.findChildren<QRCodeImageView*>().isEmpty());
+    QVERIFY(view.findChildren<QNetworkAccessManager*>().isEmpty());
     QCOMPARE(rig.server.requestCount(), 0);
 }
 
