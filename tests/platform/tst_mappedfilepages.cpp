@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace tst_mappedfilepages {
+
 using namespace muralis;
 
 namespace {
@@ -133,4 +135,7 @@ private slots:
 };
 
 MURALIS_TEST_MAIN(TestMappedFilePages)
+
+} // namespace tst_mappedfilepages
+
 #include "tst_mappedfilepages.moc"
