@@ -51,7 +51,7 @@ QList<QSet<Colour>> watch(const QList<QPoint>& points, int ms,
             seen[i].insert(classify(reader.pixel(reader.screen->root, points[i].x(), points[i].y())));
         if (enough && enough(seen))
             break;
-        QTest::qWait(40);
+        QTest::qWait(40); // the next look, a frame later; the main loop runs meanwhile
     } while (timer.elapsed() < ms);
     return seen;
 }
@@ -248,7 +248,8 @@ private slots:
         const quint32 pausedID = paused == 0 ? 11 : 22;
         emit stack.monitor.displayCovered(pausedID);
         QTRY_VERIFY(stack.manager.pausedDisplays().contains(pausedID));
-        QTest::qWait(300); // a frame on its way may still land
+        // Real time: a frame on its way may still land; nothing tells when the last one did.
+        QTest::qWait(300);
         seen = watch(points, 3000);
         QVERIFY(seen[playing].contains(Colour::red) && seen[playing].contains(Colour::blue));
         QCOMPARE(seen[paused].size(), 1);
@@ -340,7 +341,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isPicture(screens[0].center()), 5000);
         stack.manager.pauseVideoWallpaper();
         QTRY_VERIFY(!pipeline->isRunning());
-        QTest::qWait(300); // a frame on its way may still land
+        // Real time: a frame on its way may still land; nothing tells when the last one did.
+        QTest::qWait(300);
 
         std::shared_ptr<WallpaperPlayer> player;
         std::unique_ptr<WallpaperWindow> joined;
@@ -354,6 +356,8 @@ private slots:
         }
         QCOMPARE(pipeline->conversionCount(), 1);
         QVERIFY(!pipeline->isRunning());
+        // Real time: the X server takes the windows' changes and tells their exposures;
+        // nothing tells when the last has come.
         QTest::qWait(300);
 
         QWidget cover;
@@ -387,7 +391,7 @@ private slots:
         const qint64 before = pipeline->passes();
         QElapsedTimer timer;
         timer.start();
-        QTest::qWait(4000);
+        QTest::qWait(4000); // real time: the pace is measured against the clock
         const double clipPasses = timer.elapsed() / 1000.0 / kRedBlueSeconds;
         const qint64 passes = pipeline->passes() - before;
         QVERIFY2(passes >= 1, "the video still plays");
@@ -411,13 +415,15 @@ private slots:
         Stack stack(displays);
         QVERIFY(stack.start(m_clip));
         stack.manager.setFrameStep(4);
+        // Real time: frames already on their way at the old step land first; nothing tells
+        // when the last one did.
         QTest::qWait(300);
         QList<qint64> before;
         for (int i = 0; i < screenCount; ++i)
             before.append(stack.player(i)->frameStats().rendered);
         QElapsedTimer timer;
         timer.start();
-        QTest::qWait(3000);
+        QTest::qWait(3000); // real time: the pace is measured against the clock
         const double everyFrame = timer.elapsed() / 1000.0 * 25;
         for (int i = 0; i < screenCount; ++i) {
             const qint64 drawn = stack.player(i)->frameStats().rendered - before[i];
