@@ -106,10 +106,7 @@ private slots:
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
         m_withSound = m_dir.filePath(QStringLiteral("sound.mp4"));
         m_soundOnly = m_dir.filePath(QStringLiteral("sound-only.m4a"));
-        if (!test::makeClip(m_clip,
-                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-c:v"),
-                             QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
+        if (!test::makeTestPatternClip(m_clip, 0.4)
             || !test::makeClip(m_withSound,
                                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                 QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-f"),

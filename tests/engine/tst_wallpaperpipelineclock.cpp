@@ -68,14 +68,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
         m_second = m_dir.filePath(QStringLiteral("second.mp4"));
-        if (!test::makeClip(m_second,
-                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-c:v"),
-                             QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
-            || !test::makeClip(m_clip,
-                               {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-c:v"),
-                                QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+        if (!test::makeTestPatternClip(m_second, 1) || !test::makeTestPatternClip(m_clip, 0.4))
             QSKIP("ffmpeg could not make the test clips");
     }
 

@@ -23,10 +23,7 @@ private slots:
         gst_init(nullptr, nullptr);
         QVERIFY(m_dir.isValid());
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
-        if (!test::makeClip(m_clip,
-                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("testsrc=size=160x120:rate=25:duration=0.4"), QStringLiteral("-c:v"),
-                             QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+        if (!test::makeTestPatternClip(m_clip, 0.4))
             QSKIP("ffmpeg could not make the test clip");
     }
 

@@ -24,6 +24,15 @@ inline bool makeClip(const QString& path, const QStringList& arguments)
         && QFile::exists(path);
 }
 
+// A 160x120 H.264 clip of ffmpeg's test pattern, `seconds` long at 25 frames per second.
+inline bool makeTestPatternClip(const QString& path, double seconds)
+{
+    return makeClip(path,
+                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(seconds), QStringLiteral("-c:v"),
+                     QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+}
+
 // A clip of `seconds` that alternates between a red and a blue picture of `size`
 // every half second, at 25 frames per second.
 inline bool makeRedBlueClip(const QString& path, const QString& size, double seconds)
