@@ -18,9 +18,34 @@ namespace {
 // second). Every thread more holds pictures of its own, so none is added without need.
 constexpr double kPixelRatePerDecoderThread = 1920.0 * 1080.0 * 60.0;
 
+// Marks a pipeline whose next pass waits for it to play.
+GQuark loopWaitsQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("muralis-loop-waits-for-play");
+    return quark;
+}
+
+void forgetWaitingLoop(GstElement* pipeline)
+{
+    g_object_steal_qdata(G_OBJECT(pipeline), loopWaitsQuark());
+}
+
+// On GStreamer's worker thread. The seek is made only while the pipeline is heading
+// for play, under its state lock, so no pause can begin while it runs: a seek that
+// does not flush waits for the demuxer's thread, which a paused sink holds up (a full
+// queue, an event on its way), and the seek holds the state lock all the while, so
+// the next play, pause or stop would wait for it for ever.
 void loopAgain(GstElement* pipeline, gpointer)
 {
-    seekWholeVideo(pipeline, false);
+    GST_STATE_LOCK(pipeline);
+    GST_OBJECT_LOCK(pipeline);
+    const bool playing = GST_STATE_TARGET(pipeline) == GST_STATE_PLAYING;
+    GST_OBJECT_UNLOCK(pipeline);
+    if (playing)
+        seekWholeVideo(pipeline, false);
+    else
+        g_object_set_qdata(G_OBJECT(pipeline), loopWaitsQuark(), GINT_TO_POINTER(1));
+    GST_STATE_UNLOCK(pipeline);
 }
 
 // What the join of a stream's passes remembers: the segment of the pass under way
@@ -139,6 +164,9 @@ void linkDecodedSound(GstElement*, GstPad* pad, gpointer data)
 
 bool seekWholeVideo(GstElement* pipeline, bool flush)
 {
+    // A flushing seek starts a pass of its own.
+    if (flush)
+        forgetWaitingLoop(pipeline);
     gint64 duration = -1;
     const bool known = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0;
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_SEGMENT | (flush ? GST_SEEK_FLAG_FLUSH : 0));
@@ -148,6 +176,8 @@ bool seekWholeVideo(GstElement* pipeline, bool flush)
 
 bool redecodeCurrentFrame(GstElement* pipeline)
 {
+    // The pass goes on from here and ends with a loop of its own.
+    forgetWaitingLoop(pipeline);
     gint64 position = 0;
     if (!gst_element_query_position(pipeline, GST_FORMAT_TIME, &position) || position < 0)
         position = 0;
@@ -162,6 +192,17 @@ bool redecodeCurrentFrame(GstElement* pipeline)
 void loopAgainSoon(GstElement* pipeline)
 {
     gst_element_call_async(pipeline, &loopAgain, nullptr, nullptr);
+}
+
+void resumeLoop(GstElement* pipeline)
+{
+    if (g_object_steal_qdata(G_OBJECT(pipeline), loopWaitsQuark()))
+        loopAgainSoon(pipeline);
+}
+
+bool loopWaitsForPlay(GstElement* pipeline)
+{
+    return g_object_get_qdata(G_OBJECT(pipeline), loopWaitsQuark()) != nullptr;
 }
 
 void joinLoopPasses(GstPad* pad)

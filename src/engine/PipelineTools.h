@@ -12,8 +12,14 @@ namespace muralis::pipelinetools {
 // begins one frame after the last one. False when the pipeline refuses it.
 bool seekWholeVideo(_GstElement* pipeline, bool flush);
 // Queues the next pass of the loop from GStreamer's own worker thread: safe to call
-// from a streaming thread, where a seek may not be made.
+// from a streaming thread, where a seek may not be made. A pipeline that is paused or
+// going down by then keeps the pass until resumeLoop(): a seek made while it is
+// paused would wait for a demuxer that the paused sink holds up.
 void loopAgainSoon(_GstElement* pipeline);
+// Starts the pass that waits for play, if one does; once the pipeline is set playing.
+void resumeLoop(_GstElement* pipeline);
+// Whether the next pass waits for the pipeline to play.
+bool loopWaitsForPlay(_GstElement* pipeline);
 // Decodes again the frame a paused pipeline stands on, so that every sink holds it
 // to draw, also one added since the pipeline paused; the loop goes on from there
 // once the pipeline plays. False when the pipeline refuses it.

@@ -597,6 +597,8 @@ void WallpaperPipeline::update()
     m_running = anyPlaying;
     gst_element_set_state(m_pipeline, anyPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     if (anyPlaying) {
+        // A pass that ended while the video was paused starts now.
+        pipelinetools::resumeLoop(m_pipeline);
         m_runningSinceUs = g_get_monotonic_time();
         m_frameWatch->start();
     } else {

@@ -1,3 +1,4 @@
+#include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
 #include "support/FfmpegClip.h"
@@ -140,6 +141,47 @@ private slots:
         QVERIFY2(stats.dropped <= 2, qPrintable(QString::number(stats.dropped)));
         QVERIFY2(stats.irregular <= 2, qPrintable(QString::number(stats.irregular)));
         QVERIFY(stats.rendered >= kPasses * kFramesPerPass);
+    }
+
+    // A pass may end just as the video pauses (a window covers the screen): its next
+    // pass waits for play. A seek made then would wait for the demuxer, which the
+    // paused sink holds up, while holding the pipeline's state lock: playing again,
+    // pausing or stopping would wait for ever.
+    void aPassEndingAsTheVideoPausesWaitsForPlay()
+    {
+        auto pipeline = std::make_unique<WallpaperPipeline>(m_second);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline->state(), WallpaperPipeline::State::ready, 10000);
+        GstElement* element = pipeline->element();
+        FakeFrameSurface surface(QSize(80, 60));
+        const int client = pipeline->attachClient();
+        QVERIFY(pipeline->attachWindow(client, surface));
+        const auto pauseAtAPassEnd = [&] {
+            pipeline->setClientPlaying(client, false);
+            QCOMPARE(gst_element_get_state(element, nullptr, nullptr, 10 * GST_SECOND), GST_STATE_CHANGE_SUCCESS);
+            // The demuxer's thread now waits for the paused sink; the pass ends.
+            pipelinetools::loopAgainSoon(element);
+            QTRY_VERIFY_WITH_TIMEOUT(pipelinetools::loopWaitsForPlay(element), 5000);
+        };
+
+        pipeline->setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline->frameStats(client).rendered > 5, 10000);
+        pauseAtAPassEnd();
+        // Played again, the pass that waited starts, and frames come.
+        const qint64 rendered = pipeline->frameStats(client).rendered;
+        pipeline->setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!pipelinetools::loopWaitsForPlay(element), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline->frameStats(client).rendered > rendered + 10, 10000);
+
+        // A seek from the start makes a pass of its own.
+        pauseAtAPassEnd();
+        pipeline->restart();
+        QVERIFY(!pipelinetools::loopWaitsForPlay(element));
+
+        // Stopped while a pass waits: the pipeline ends at once.
+        pipeline->setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline->frameStats(client).rendered > rendered + 20, 10000);
+        pauseAtAPassEnd();
+        pipeline.reset();
     }
 
     // A frame the decoder drops because it fell behind its time never reached the
