@@ -307,6 +307,27 @@ void WallpaperFrameSink::setFormat(const GstVideoInfo& info)
 
 void WallpaperFrameSink::prepare(GstBuffer* buffer)
 {
+    // The display's pace is waited for without the lock, so that the main thread
+    // adding or removing a surface never waits behind a slow display.
+    // Frames before the start of a seek are decoded only to reach it.
+    const GstSegment& segment = GST_BASE_SINK(m_element)->segment;
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    const bool beforeStart = GST_CLOCK_TIME_IS_VALID(pts) && segment.format == GST_FORMAT_TIME
+        && !gst_segment_clip(&segment, GST_FORMAT_TIME, pts,
+                             GST_CLOCK_TIME_IS_VALID(duration) ? pts + duration : GST_CLOCK_TIME_NONE, nullptr,
+                             nullptr);
+    QList<std::shared_ptr<FramePictures>> waitFor;
+    if (!beforeStart) {
+        std::lock_guard guard(m_lock);
+        for (const std::unique_ptr<Group>& group : m_groups)
+            if (std::any_of(group->windows.cbegin(), group->windows.cend(),
+                            [](const std::shared_ptr<Window>& w) { return bool(w->m_showing); }))
+                waitFor.append(group->pictures);
+    }
+    for (const std::shared_ptr<FramePictures>& pictures : std::as_const(waitFor))
+        pictures->waitForFree(kPictureWaitMs);
+
     std::lock_guard guard(m_lock);
     if (!m_format)
         return;
@@ -321,14 +342,7 @@ void WallpaperFrameSink::prepare(GstBuffer* buffer)
         group->preparedPicture = -1;
         group->preparedWindows.clear();
     }
-    // Frames before the start of a seek are decoded only to reach it.
-    const GstSegment& segment = GST_BASE_SINK(m_element)->segment;
-    const GstClockTime pts = GST_BUFFER_PTS(buffer);
-    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
-    if (GST_CLOCK_TIME_IS_VALID(pts) && segment.format == GST_FORMAT_TIME
-        && !gst_segment_clip(&segment, GST_FORMAT_TIME, pts,
-                             GST_CLOCK_TIME_IS_VALID(duration) ? pts + duration : GST_CLOCK_TIME_NONE, nullptr,
-                             nullptr))
+    if (beforeStart)
         return;
 
     const qint64 counter = m_counter++;
@@ -345,7 +359,7 @@ void WallpaperFrameSink::prepare(GstBuffer* buffer)
             group->converter = std::make_unique<FrameConverter>(*m_format, group->pixelSize);
         if (!group->converter->isValid())
             continue;
-        const std::optional<FramePictures::Picture> picture = group->pictures->acquire(kPictureWaitMs);
+        const std::optional<FramePictures::Picture> picture = group->pictures->acquire(0);
         if (!picture) {
             for (Window* window : std::as_const(showing))
                 window->m_dropped.fetch_add(1);

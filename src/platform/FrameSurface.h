@@ -35,8 +35,9 @@ public:
 // or the display still reads it: surfaces that keep different pictures (one paused,
 // another playing) make the set hold more of them.
 //
-// acquire() and show() run on the video's streaming thread; the others on the main
-// thread. Each call holds the set's lock.
+// waitForFree(), acquire() and show() run on the video's streaming thread; the others
+// on the main thread. Each call holds the set's lock, and none holds it while it
+// waits for the display.
 class FramePictures {
 public:
     struct Picture {
@@ -59,6 +60,10 @@ public:
     // display no longer reads it. Waits at most `waitMs` for the display to let go of
     // one; empty when none came free (the frame is then skipped).
     virtual std::optional<Picture> acquire(int waitMs) = 0;
+    // Waits at most `waitMs` for the display to let go of a picture, so that acquire()
+    // hands one out without waiting; false when none came free. The caller may hold
+    // no lock that the main thread takes meanwhile.
+    virtual bool waitForFree(int waitMs) = 0;
     // Shows the picture on each of `surfaces` (made on this set's display, of its size).
     virtual void show(int index, const QList<FrameSurface*>& surfaces) = 0;
     // Shows the picture shown last on `surface` again, after its contents were lost;

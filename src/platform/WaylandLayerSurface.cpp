@@ -134,6 +134,34 @@ public:
         }
     }
 
+    bool waitForFree(int waitMs) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            {
+                std::lock_guard guard(m_lock);
+                if (wl_display_get_error(m_display) != 0)
+                    return false;
+                readReleases(0);
+                for (size_t i = 0; i < m_pictures.size(); ++i)
+                    if (!shown(int(i)) && !m_pictures[i]->busy)
+                        return true;
+                // As acquire() does: none free a while after the last frame.
+                if (std::chrono::steady_clock::now() - start >= kGrowAfter && int(m_pictures.size()) < MostPictures) {
+                    m_pictures.push_back(std::make_unique<Slot>());
+                    return true;
+                }
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                return false;
+            const auto until = now - start < kGrowAfter ? std::min(deadline, start + kGrowAfter) : deadline;
+            waitForReleases(
+                int(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count())));
+        }
+    }
+
     void show(int index, const QList<FrameSurface*>& surfaces) override
     {
         std::lock_guard guard(m_lock);
@@ -245,6 +273,32 @@ private:
         } else {
             wl_display_cancel_read(m_display);
         }
+        wl_display_dispatch_queue_pending(m_display, m_queue);
+    }
+
+    // Waits at most `waitMs` for the compositor's events, without the lock, and handles
+    // those of this queue under it.
+    void waitForReleases(int waitMs)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            if (wl_display_get_error(m_display) != 0)
+                return;
+            if (wl_display_prepare_read_queue(m_display, m_queue) != 0) {
+                // Events came already: handled now, for the caller to look again.
+                wl_display_dispatch_queue_pending(m_display, m_queue);
+                return;
+            }
+        }
+        wl_display_flush(m_display);
+        pollfd socket{wl_display_get_fd(m_display), POLLIN, 0};
+        if (poll(&socket, 1, waitMs) > 0) {
+            if (wl_display_read_events(m_display) == 0)
+                m_client.wakeMainLoop();
+        } else {
+            wl_display_cancel_read(m_display);
+        }
+        std::lock_guard guard(m_lock);
         wl_display_dispatch_queue_pending(m_display, m_queue);
     }
 

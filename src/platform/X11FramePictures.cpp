@@ -70,24 +70,35 @@ public:
         dropQueuedErrors();
         if (m_link->broken())
             return std::nullopt;
-        // In turn from the one after the last handed out: the oldest, most likely read already.
-        std::optional<size_t> free;
-        for (size_t step = 1; step <= m_pictures.size() && !free; ++step) {
-            const size_t index = (m_next + step) % m_pictures.size();
-            if (!shown(int(index)))
-                free = index;
+        std::optional<size_t> free = readPicture();
+        if (!free) {
+            // None the server has read yet: wait for the oldest.
+            const std::optional<size_t> oldest = unshown();
+            if (!oldest || !waitForServer(*m_pictures[*oldest], waitMs))
+                return std::nullopt;
+            free = oldest;
         }
-        if (!free && int(m_pictures.size()) < MostPictures) {
-            m_pictures.push_back(std::make_unique<Slot>());
-            free = m_pictures.size() - 1;
-        }
-        if (!free)
-            return std::nullopt;
         Slot& picture = *m_pictures[*free];
-        if ((!picture.pixels && !allocate(picture)) || !waitForServer(picture, waitMs))
+        if (!picture.pixels && !allocate(picture))
             return std::nullopt;
         m_next = *free;
         return FramePictures::Picture{picture.pixels, stride(), int(*free)};
+    }
+
+    bool waitForFree(int waitMs) override
+    {
+        for (int waited = 0;; ++waited) {
+            {
+                std::lock_guard guard(m_lock);
+                if (m_link->broken())
+                    return false;
+                if (readPicture())
+                    return true;
+            }
+            if (waited >= waitMs)
+                return false;
+            QThread::msleep(1);
+        }
     }
 
     void show(int index, const QList<FrameSurface*>& surfaces) override
@@ -132,6 +143,34 @@ public:
 
 private:
     int stride() const { return m_size.width() * 4; }
+
+    // The first picture no surface shows, in turn from the one after the last handed
+    // out: the oldest, most likely read already.
+    std::optional<size_t> unshown() const
+    {
+        for (size_t step = 1; step <= m_pictures.size(); ++step) {
+            const size_t index = (m_next + step) % m_pictures.size();
+            if (!shown(int(index)))
+                return index;
+        }
+        return std::nullopt;
+    }
+
+    // A picture to write into now: one no surface shows that the server has read, or
+    // a new one while every picture is shown (surfaces that keep pictures of their own).
+    std::optional<size_t> readPicture()
+    {
+        for (size_t step = 1; step <= m_pictures.size(); ++step) {
+            const size_t index = (m_next + step) % m_pictures.size();
+            if (!shown(int(index)) && waitForServer(*m_pictures[index], 0))
+                return index;
+        }
+        if (!unshown() && int(m_pictures.size()) < MostPictures) {
+            m_pictures.push_back(std::make_unique<Slot>());
+            return m_pictures.size() - 1;
+        }
+        return std::nullopt;
+    }
     bool shown(int index) const { return std::find(m_shownOn.cbegin(), m_shownOn.cend(), index) != m_shownOn.cend(); }
 
     bool allocate(Slot& picture)

@@ -457,6 +457,31 @@ private slots:
         QCOMPARE(pipeline.conversionCount(), 0);
     }
 
+    // A display slow to read its pictures holds up the frames, never the main thread:
+    // surfaces come and go while the video waits for the display.
+    void aSlowDisplayKeepsTheMainThreadFree()
+    {
+        WallpaperPipeline pipeline(m_clip);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        FakeFrameSurface slow(QSize(80, 60)), other(QSize(40, 30));
+        slow.slowDisplay->hold();
+        const int playing = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(playing, slow));
+        pipeline.setClientPlaying(playing, true);
+        QTRY_VERIFY_WITH_TIMEOUT(slow.slowDisplay->someoneWaits(), 10000);
+
+        const int added = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(added, other));
+        QCOMPARE(pipeline.conversionCount(), 2);
+        pipeline.detachWindow(added);
+        QCOMPARE(pipeline.conversionCount(), 1);
+        QVERIFY(slow.slowDisplay->someoneWaits());
+        QVERIFY(!slow.slowDisplay->timedOut);
+
+        slow.slowDisplay->release();
+        QTRY_VERIFY_WITH_TIMEOUT(slow.shownCount() > 5, 10000);
+    }
+
     void playsSoundOnlyOnceAVolumeIsSet()
     {
         WallpaperPipeline pipeline(m_withSound);

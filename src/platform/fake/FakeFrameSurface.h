@@ -7,7 +7,9 @@
 #include <QHash>
 
 #include <algorithm>
-
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +32,43 @@ public:
     // Whether the surface's picture sets could be made (false stands for a display with
     // no shared memory left).
     bool picturesAvailable = true;
+
+    // A display that reads every picture slowly: while held, waitForFree() of the
+    // pictures made here waits until release() (at most 10 s, which counts as a time-out).
+    struct SlowDisplay {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held = false;
+        int waiting = 0; // streaming threads waiting now
+        bool timedOut = false;
+        void hold()
+        {
+            std::lock_guard guard(lock);
+            held = true;
+        }
+        void release()
+        {
+            {
+                std::lock_guard guard(lock);
+                held = false;
+            }
+            changed.notify_all();
+        }
+        bool someoneWaits()
+        {
+            std::lock_guard guard(lock);
+            return waiting > 0;
+        }
+        void wait()
+        {
+            std::unique_lock guard(lock);
+            ++waiting;
+            if (!changed.wait_for(guard, std::chrono::seconds(10), [this] { return !held; }))
+                timedOut = true;
+            --waiting;
+        }
+    };
+    const std::shared_ptr<SlowDisplay> slowDisplay = std::make_shared<SlowDisplay>();
 
     // Pictures shown on this surface so far, and the colour at the centre of the last.
     int shownCount() const
@@ -62,7 +101,11 @@ private:
 
 class FakeFramePictures final : public FramePictures {
 public:
-    FakeFramePictures(QSize size, int display, int count) : m_size(size), m_display(display), m_pictures(size_t(count))
+    FakeFramePictures(QSize size, int display, int count, std::shared_ptr<FakeFrameSurface::SlowDisplay> slow = nullptr)
+        : m_size(size)
+        , m_display(display)
+        , m_pictures(size_t(count))
+        , m_slow(std::move(slow))
     {}
 
     int display() const { return m_display; }
@@ -95,6 +138,12 @@ public:
             picture = QByteArray(m_size.width() * m_size.height() * 4 + TailBytes, '\0');
         m_next = *free;
         return Picture{reinterpret_cast<unsigned char*>(picture.data()), m_size.width() * 4, int(*free)};
+    }
+    bool waitForFree(int) override
+    {
+        if (m_slow)
+            m_slow->wait();
+        return true;
     }
     void show(int index, const QList<FrameSurface*>& surfaces) override
     {
@@ -139,11 +188,12 @@ private:
     std::vector<QByteArray> m_pictures;
     QHash<FrameSurface*, int> m_shownOn;
     size_t m_next = 0;
+    std::shared_ptr<FakeFrameSurface::SlowDisplay> m_slow;
 };
 
 inline std::shared_ptr<FramePictures> FakeFrameSurface::createPictures(int count)
 {
-    return picturesAvailable ? std::make_shared<FakeFramePictures>(m_size, m_display, count) : nullptr;
+    return picturesAvailable ? std::make_shared<FakeFramePictures>(m_size, m_display, count, slowDisplay) : nullptr;
 }
 
 inline bool FakeFrameSurface::canShow(const FramePictures& pictures) const
