@@ -55,8 +55,12 @@ wl_buffer* blackBuffer(wl_shm* shm, const QSize& size)
 const zwlr_layer_surface_v1_listener kLayerSurfaceListener{&LayerSurface::configure, &LayerSurface::closed};
 
 // How long a frame waits for the compositor to let go of a picture before the set
-// makes another one.
-constexpr std::chrono::milliseconds kGrowAfter{12};
+// makes another one. A compositor may keep the picture shown before the current one
+// until it has drawn the current one, which waits for the display's next refresh
+// when two pictures came within one (as they do while the video starts): a refresh
+// at 50 Hz and more lets go in time. Waiting less made a picture that is never
+// needed again: four of a 1920×1080 output's instead of three on sway.
+constexpr std::chrono::milliseconds kGrowAfter{20};
 
 // Pictures in wl_shm buffers that the compositor reads straight from this
 // program's memory. Their events (the compositor letting go of a buffer) come on a
