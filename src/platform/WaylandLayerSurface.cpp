@@ -58,8 +58,8 @@ const zwlr_layer_surface_v1_listener kLayerSurfaceListener{&LayerSurface::config
 // makes another one. A compositor may keep the picture shown before the current one
 // until it has drawn the current one, which waits for the display's next refresh
 // when two pictures came within one (as they do while the video starts): a refresh
-// at 50 Hz and more lets go in time. Waiting less made a picture that is never
-// needed again: four of a 1920×1080 output's instead of three on sway.
+// at 50 Hz and more lets go in time. Waiting less made pictures that were never
+// needed again: on sway, four for a 1920×1080 output where two or three do.
 constexpr std::chrono::milliseconds kGrowAfter{20};
 
 // Pictures in wl_shm buffers that the compositor reads straight from this

@@ -70,13 +70,18 @@ public:
         dropQueuedErrors();
         if (m_link->broken())
             return std::nullopt;
-        // In turn from the one after the last handed out: the oldest, most likely read already.
+        // The server copies a picture into the windows as it handles the put, so the
+        // picture handed out last is written again once the server has read it: one
+        // picture per size while every window of the size plays. A picture that a
+        // window shows which the last frame did not go to (a paused screen's) is kept
+        // for the window's exposures.
         std::optional<size_t> free;
-        for (size_t step = 1; step <= m_pictures.size() && !free; ++step) {
-            const size_t index = (m_next + step) % m_pictures.size();
-            if (!shown(int(index)))
-                free = index;
-        }
+        for (bool made : {true, false})
+            for (size_t step = 0; step < m_pictures.size() && !free; ++step) {
+                const size_t index = (m_next + step) % m_pictures.size();
+                if (bool(m_pictures[index]->pixels) == made && !kept(int(index)))
+                    free = index;
+            }
         if (!free && int(m_pictures.size()) < MostPictures) {
             m_pictures.push_back(std::make_unique<Slot>());
             free = m_pictures.size() - 1;
@@ -96,6 +101,7 @@ public:
         if (index < 0 || size_t(index) >= m_pictures.size() || !m_pictures[size_t(index)]->pixels)
             return;
         Slot& picture = *m_pictures[size_t(index)];
+        m_lastShownOn = surfaces;
         for (FrameSurface* surface : surfaces) {
             put(picture, static_cast<X11DesktopWindow*>(surface)->id());
             m_shownOn.insert(surface, index);
@@ -119,6 +125,7 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_shownOn.remove(surface);
+        m_lastShownOn.removeAll(surface);
     }
 
     void trim() override
@@ -133,6 +140,14 @@ public:
 private:
     int stride() const { return m_size.width() * 4; }
     bool shown(int index) const { return std::find(m_shownOn.cbegin(), m_shownOn.cend(), index) != m_shownOn.cend(); }
+    // Whether a window the last frame did not go to shows the picture.
+    bool kept(int index) const
+    {
+        for (auto it = m_shownOn.cbegin(); it != m_shownOn.cend(); ++it)
+            if (it.value() == index && !m_lastShownOn.contains(it.key()))
+                return true;
+        return false;
+    }
 
     bool allocate(Slot& picture)
     {
@@ -254,7 +269,8 @@ private:
     QSize m_size;
     mutable std::mutex m_lock;
     std::vector<std::unique_ptr<Slot>> m_pictures;
-    QHash<FrameSurface*, int> m_shownOn; // the picture each surface shows
+    QHash<FrameSurface*, int> m_shownOn;   // the picture each surface shows
+    QList<FrameSurface*> m_lastShownOn;    // the surfaces the last frame went to
     size_t m_next = 0;                   // the picture handed out last
 };
 
