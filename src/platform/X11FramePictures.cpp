@@ -269,8 +269,8 @@ private:
     QSize m_size;
     mutable std::mutex m_lock;
     std::vector<std::unique_ptr<Slot>> m_pictures;
-    QHash<FrameSurface*, int> m_shownOn;   // the picture each surface shows
-    QList<FrameSurface*> m_lastShownOn;    // the surfaces the last frame went to
+    QHash<FrameSurface*, int> m_shownOn; // the picture each surface shows
+    QList<FrameSurface*> m_lastShownOn;  // the surfaces the last frame went to
     size_t m_next = 0;                   // the picture handed out last
 };
 
