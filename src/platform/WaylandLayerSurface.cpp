@@ -59,8 +59,14 @@ const zwlr_layer_surface_v1_listener kLayerSurfaceListener{&LayerSurface::config
 // until it has drawn the current one, which waits for the display's next refresh
 // when two pictures came within one (as they do while the video starts): a refresh
 // at 50 Hz and more lets go in time. Waiting less made pictures that were never
-// needed again: on sway, four for a 1920×1080 output where two or three do.
+// needed again: on sway, four for a 1920×1080 output where two do.
 constexpr std::chrono::milliseconds kGrowAfter{20};
+
+// A compositor that has let go of nothing since the last picture was shown has not
+// drawn it yet (sway, busy while the video starts, for up to a quarter of a second):
+// another picture would not be drawn sooner, so the set waits for it, frame after
+// frame, this many frames before it takes the picture for held for good.
+constexpr int kStalledFrames = 10;
 
 // Pictures in wl_shm buffers that the compositor reads straight from this
 // program's memory. Their events (the compositor letting go of a buffer) come on a
@@ -74,7 +80,7 @@ public:
         , m_size(size)
     {
         for (int i = 0; i < std::clamp(count, 2, MostPictures); ++i)
-            m_pictures.push_back(std::make_unique<Slot>());
+            m_pictures.push_back(std::make_unique<Slot>(this));
         m_queue = wl_display_create_queue(m_display);
         m_shm = static_cast<wl_shm*>(wl_proxy_create_wrapper(client.shm()));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(m_shm), m_queue);
@@ -120,20 +126,24 @@ public:
                 if (!picture.buffer && !allocate(picture))
                     return std::nullopt;
                 m_next = index;
+                m_stalledFrames = 0;
                 return FramePictures::Picture{picture.pixels, stride(), int(index)};
             }
             // None free a while after the last frame: surfaces keep pictures of their
             // own (one paused, another playing), or the compositor holds one longer
             // (a surface whose output went keeps its last one until it is destroyed).
             const auto now = std::chrono::steady_clock::now();
-            if (now - start >= kGrowAfter && int(m_pictures.size()) < MostPictures) {
-                m_pictures.push_back(std::make_unique<Slot>());
+            const bool drawing = m_letGoSinceShow || keptBySurfaceAside() || m_stalledFrames >= kStalledFrames;
+            if (now - start >= kGrowAfter && drawing && int(m_pictures.size()) < MostPictures) {
+                m_pictures.push_back(std::make_unique<Slot>(this));
                 continue;
             }
             const auto left
                 = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(deadline, start + kGrowAfter) - now);
-            if (now >= deadline)
+            if (now >= deadline) {
+                ++m_stalledFrames;
                 return std::nullopt;
+            }
             readReleases(int(std::max<qint64>(1, left.count())));
         }
     }
@@ -145,6 +155,8 @@ public:
             return;
         Slot& picture = *m_pictures[size_t(index)];
         picture.busy = true;
+        m_letGoSinceShow = false;
+        m_lastShownOn = surfaces;
         for (FrameSurface* surface : surfaces) {
             static_cast<LayerSurface*>(surface)->present(picture.buffer);
             m_shownOn.insert(surface, index);
@@ -169,6 +181,7 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_shownOn.remove(surface);
+        m_lastShownOn.removeAll(surface);
     }
 
     void trim() override
@@ -183,17 +196,33 @@ public:
 
 private:
     struct Slot {
+        explicit Slot(WaylandPictures* owner) : set(owner) {}
+        WaylandPictures* set;
         wl_buffer* buffer = nullptr;
         unsigned char* pixels = nullptr;
         size_t bytes = 0;
         bool busy = false; // attached, and not let go by the compositor yet
     };
 
-    static void released(void* data, wl_buffer*) { static_cast<Slot*>(data)->busy = false; }
+    // On the thread that reads the set's queue, under the set's lock.
+    static void released(void* data, wl_buffer*)
+    {
+        auto* picture = static_cast<Slot*>(data);
+        picture->busy = false;
+        picture->set->m_letGoSinceShow = true;
+    }
     static constexpr wl_buffer_listener kReleased{&released};
 
     int stride() const { return m_size.width() * 4; }
     bool shown(int index) const { return std::find(m_shownOn.cbegin(), m_shownOn.cend(), index) != m_shownOn.cend(); }
+    // Whether a surface the last frame did not go to (a paused one) shows a picture.
+    bool keptBySurfaceAside() const
+    {
+        for (auto it = m_shownOn.cbegin(); it != m_shownOn.cend(); ++it)
+            if (!m_lastShownOn.contains(it.key()))
+                return true;
+        return false;
+    }
 
     bool allocate(Slot& picture)
     {
@@ -227,7 +256,7 @@ private:
             return;
         wl_buffer_destroy(picture.buffer);
         munmap(picture.pixels, picture.bytes);
-        picture = Slot{};
+        picture = Slot(picture.set);
     }
 
     // Reads what the compositor sent, waiting up to `waitMs` for something to come,
@@ -260,6 +289,9 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::unique_ptr<Slot>> m_pictures; // where the compositor's answers find them
     QHash<FrameSurface*, int> m_shownOn;           // the picture each surface shows
+    QList<FrameSurface*> m_lastShownOn;            // the surfaces the last frame went to
+    bool m_letGoSinceShow = true;                  // the compositor let go of a picture since the last show
+    int m_stalledFrames = 0;                       // frames in a row that found no picture free
     size_t m_next = 0;                             // the picture handed out last
 };
 
