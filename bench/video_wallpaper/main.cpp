@@ -16,7 +16,7 @@
 // clip and screen are reference rows. The long run plays the wallpaper for `--long`
 // seconds (0 leaves it out) once, after the rounds, beside a floor of its own;
 // `--long-only` measures that run alone (on X11). `--x11` or `--wayland` measures one
-// desktop only.
+// desktop only; `--rows TEXT` measures only the rows whose name holds TEXT (with their floors).
 
 #include "Child.h"
 
@@ -303,7 +303,31 @@ bool makeClip(const QString& path, const QString& size)
     return ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
 }
 
+// Keeps the rows whose name holds `text`, with the decode floors they are set against.
+void keepRows(Table& table, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QList<bool> kept(table.rows.size(), false);
+    for (qsizetype i = 0; i < table.rows.size(); ++i)
+        if (table.rows.at(i).name.contains(text)) {
+            kept[i] = true;
+            kept[table.rows.at(i).floor] = true;
+        }
+    QList<Row> rows;
+    QList<int> newIndex(table.rows.size(), 0);
+    for (qsizetype i = 0; i < table.rows.size(); ++i)
+        if (kept.at(i)) {
+            newIndex[i] = int(rows.size());
+            rows.append(table.rows.at(i));
+        }
+    for (Row& row : rows)
+        row.floor = newIndex.at(row.floor);
+    table.rows = rows;
+}
+
 struct Options {
+    QString rows; // only the rows whose name holds this, when set
     int seconds = kDefaultSeconds;
     int rounds = kDefaultRounds;
     int longSeconds = kDefaultLongSeconds;
@@ -392,6 +416,7 @@ int orchestrate(const Options& options)
             {QStringLiteral("one 1920×1080 screen ÷ mpv on it"), QStringLiteral("wallpaper, one 1920"),
              QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 1920")},
         };
+        keepRows(table, options.rows);
         if (!options.longOnly)
             tables.append(table);
     }
@@ -447,6 +472,7 @@ int orchestrate(const Options& options)
                 {QStringLiteral("one 1920×1080 output ÷ mpv on it"), QStringLiteral("wallpaper, one 1920"),
                  QStringLiteral("reference")},
             };
+            keepRows(table, options.rows);
             tables.append(table);
         }
     }
@@ -528,6 +554,7 @@ int main(int argc, char* argv[])
     options.seconds = option(QStringLiteral("--seconds"), QString::number(kDefaultSeconds)).toInt();
     options.rounds = std::max(1, option(QStringLiteral("--rounds"), QString::number(kDefaultRounds)).toInt());
     options.longSeconds = option(QStringLiteral("--long"), QString::number(kDefaultLongSeconds)).toInt();
+    options.rows = option(QStringLiteral("--rows"), {});
     // Both desktops unless one is asked for.
     options.x11 = !raw.contains(u"--wayland");
     options.wayland = !raw.contains(u"--x11");

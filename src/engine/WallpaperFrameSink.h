@@ -25,8 +25,9 @@ class FrameSurface;
 // (all paused, or between the steps of a frame step) are not converted at all.
 //
 // The conversion happens as a frame arrives, before the sink waits for its time, so
-// the frame is shown on time; each size keeps two pictures, so a picture is never
-// written while shown. Surfaces are added and taken away on the main thread while
+// the frame is shown on time; each size keeps as many pictures as its display needs
+// so that none is written while the display reads it (two or three on Wayland, whose
+// compositor reads the one shown; one on X11, whose server copies each as it is put). Surfaces are added and taken away on the main thread while
 // frames flow.
 class WallpaperFrameSink final {
 public:
@@ -65,7 +66,7 @@ public:
         qint64 m_previous = -1; // running time of the frame shown before; streaming thread only
     };
 
-    // Pictures kept per size of surface.
+    // Pictures asked for per size of surface; a display makes only those it needs.
     static constexpr int PicturesPerSize = 2;
 
     // A new sink element (floating, for a bin to take); null when GStreamer cannot make one.

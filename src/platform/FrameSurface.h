@@ -31,9 +31,11 @@ public:
 
 // Pictures in memory shared with one display, each of one size. Pixels are 32 bits:
 // blue, green, red and an unused byte, in memory order (the display's XRGB8888 on
-// this little-endian machine). A picture is never written while a surface shows it
-// or the display still reads it: surfaces that keep different pictures (one paused,
-// another playing) make the set hold more of them.
+// this little-endian machine). A picture is never written while the display still
+// reads it, nor while a surface that gets no more frames shows it: surfaces that keep
+// different pictures (one paused, another playing) make the set hold more of them. A
+// Wayland compositor reads a picture for as long as a surface shows it; an X server
+// copies it into the windows as it handles the put, so one picture can do.
 //
 // waitForFree(), acquire() and show() run on the video's streaming thread; the others
 // on the main thread. Each call holds the set's lock, and none holds it while it
@@ -56,8 +58,7 @@ public:
     virtual QSize pixelSize() const = 0;
     // How many pictures the set holds in memory now.
     virtual int pictureCount() const = 0;
-    // A picture to write the next frame into: none of the surfaces shows it and the
-    // display no longer reads it. Waits at most `waitMs` for the display to let go of
+    // A picture to write the next frame into, which the display no longer reads. Waits at most `waitMs` for the display to let go of
     // one; empty when none came free (the frame is then skipped).
     virtual std::optional<Picture> acquire(int waitMs) = 0;
     // Waits at most `waitMs` for the display to let go of a picture, so that acquire()

@@ -55,8 +55,18 @@ wl_buffer* blackBuffer(wl_shm* shm, const QSize& size)
 const zwlr_layer_surface_v1_listener kLayerSurfaceListener{&LayerSurface::configure, &LayerSurface::closed};
 
 // How long a frame waits for the compositor to let go of a picture before the set
-// makes another one.
-constexpr std::chrono::milliseconds kGrowAfter{12};
+// makes another one. A compositor may keep the picture shown before the current one
+// until it has drawn the current one, which waits for the display's next refresh
+// when two pictures came within one (as they do while the video starts): a refresh
+// at 50 Hz and more lets go in time. Waiting less made pictures that were never
+// needed again: on sway, four for a 1920×1080 output where two do.
+constexpr std::chrono::milliseconds kGrowAfter{20};
+
+// A compositor that has let go of nothing since the last picture was shown has not
+// drawn it yet (sway, busy while the video starts, for up to a quarter of a second):
+// another picture would not be drawn sooner, so the set waits for it, frame after
+// frame, this many frames before it takes the picture for held for good.
+constexpr int kStalledFrames = 10;
 
 // Pictures in wl_shm buffers that the compositor reads straight from this
 // program's memory. Their events (the compositor letting go of a buffer) come on a
@@ -70,7 +80,7 @@ public:
         , m_size(size)
     {
         for (int i = 0; i < std::clamp(count, 2, MostPictures); ++i)
-            m_pictures.push_back(std::make_unique<Slot>());
+            m_pictures.push_back(std::make_unique<Slot>(this));
         m_queue = wl_display_create_queue(m_display);
         m_shm = static_cast<wl_shm*>(wl_proxy_create_wrapper(client.shm()));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(m_shm), m_queue);
@@ -107,30 +117,20 @@ public:
         for (;;) {
             if (wl_display_get_error(m_display) != 0)
                 return std::nullopt;
-            // In turn from the one after the last handed out: the oldest, most likely let go already.
-            for (size_t step = 1; step <= m_pictures.size(); ++step) {
-                const size_t index = (m_next + step) % m_pictures.size();
-                Slot& picture = *m_pictures[index];
-                if (shown(int(index)) || picture.busy)
-                    continue;
+            if (const std::optional<size_t> index = freePicture(start)) {
+                Slot& picture = *m_pictures[*index];
                 if (!picture.buffer && !allocate(picture))
                     return std::nullopt;
-                m_next = index;
-                return FramePictures::Picture{picture.pixels, stride(), int(index)};
+                m_next = *index;
+                m_stalledFrames = 0;
+                return FramePictures::Picture{picture.pixels, stride(), int(*index)};
             }
-            // None free a while after the last frame: surfaces keep pictures of their
-            // own (one paused, another playing), or the compositor holds one longer
-            // (a surface whose output went keeps its last one until it is destroyed).
             const auto now = std::chrono::steady_clock::now();
-            if (now - start >= kGrowAfter && int(m_pictures.size()) < MostPictures) {
-                m_pictures.push_back(std::make_unique<Slot>());
-                continue;
-            }
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(std::min(deadline, start + kGrowAfter) - now);
-            if (now >= deadline)
+            if (now >= deadline) {
+                ++m_stalledFrames;
                 return std::nullopt;
-            readReleases(int(std::max<qint64>(1, left.count())));
+            }
+            readReleases(waitLeft(start, deadline, now));
         }
     }
 
@@ -144,21 +144,13 @@ public:
                 if (wl_display_get_error(m_display) != 0)
                     return false;
                 readReleases(0);
-                for (size_t i = 0; i < m_pictures.size(); ++i)
-                    if (!shown(int(i)) && !m_pictures[i]->busy)
-                        return true;
-                // As acquire() does: none free a while after the last frame.
-                if (std::chrono::steady_clock::now() - start >= kGrowAfter && int(m_pictures.size()) < MostPictures) {
-                    m_pictures.push_back(std::make_unique<Slot>());
+                if (freePicture(start))
                     return true;
-                }
             }
             const auto now = std::chrono::steady_clock::now();
             if (now >= deadline)
                 return false;
-            const auto until = now - start < kGrowAfter ? std::min(deadline, start + kGrowAfter) : deadline;
-            waitForReleases(
-                int(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count())));
+            waitForReleases(waitLeft(start, deadline, now));
         }
     }
 
@@ -169,6 +161,8 @@ public:
             return;
         Slot& picture = *m_pictures[size_t(index)];
         picture.busy = true;
+        m_letGoSinceShow = false;
+        m_lastShownOn = surfaces;
         for (FrameSurface* surface : surfaces) {
             static_cast<LayerSurface*>(surface)->present(picture.buffer);
             m_shownOn.insert(surface, index);
@@ -193,6 +187,7 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_shownOn.remove(surface);
+        m_lastShownOn.removeAll(surface);
     }
 
     void trim() override
@@ -207,17 +202,33 @@ public:
 
 private:
     struct Slot {
+        explicit Slot(WaylandPictures* owner) : set(owner) {}
+        WaylandPictures* set;
         wl_buffer* buffer = nullptr;
         unsigned char* pixels = nullptr;
         size_t bytes = 0;
         bool busy = false; // attached, and not let go by the compositor yet
     };
 
-    static void released(void* data, wl_buffer*) { static_cast<Slot*>(data)->busy = false; }
+    // On the thread that reads the set's queue, under the set's lock.
+    static void released(void* data, wl_buffer*)
+    {
+        auto* picture = static_cast<Slot*>(data);
+        picture->busy = false;
+        picture->set->m_letGoSinceShow = true;
+    }
     static constexpr wl_buffer_listener kReleased{&released};
 
     int stride() const { return m_size.width() * 4; }
     bool shown(int index) const { return std::find(m_shownOn.cbegin(), m_shownOn.cend(), index) != m_shownOn.cend(); }
+    // Whether a surface the last frame did not go to (a paused one) shows a picture.
+    bool keptBySurfaceAside() const
+    {
+        for (auto it = m_shownOn.cbegin(); it != m_shownOn.cend(); ++it)
+            if (!m_lastShownOn.contains(it.key()))
+                return true;
+        return false;
+    }
 
     bool allocate(Slot& picture)
     {
@@ -251,7 +262,7 @@ private:
             return;
         wl_buffer_destroy(picture.buffer);
         munmap(picture.pixels, picture.bytes);
-        picture = Slot{};
+        picture = Slot(picture.set);
     }
 
     // Reads what the compositor sent, waiting up to `waitMs` for something to come,
@@ -274,6 +285,36 @@ private:
             wl_display_cancel_read(m_display);
         }
         wl_display_dispatch_queue_pending(m_display, m_queue);
+    }
+
+    // A picture the next frame can go into now, in turn from the one after the last
+    // handed out (the oldest, most likely let go already); else a new one, when none
+    // came free within kGrowAfter of `start` while the compositor draws: surfaces keep
+    // pictures of their own (one paused, another playing), or the compositor holds one
+    // longer (a surface whose output went keeps its last one until it is destroyed).
+    std::optional<size_t> freePicture(std::chrono::steady_clock::time_point start)
+    {
+        for (size_t step = 1; step <= m_pictures.size(); ++step) {
+            const size_t index = (m_next + step) % m_pictures.size();
+            if (!shown(int(index)) && !m_pictures[index]->busy)
+                return index;
+        }
+        const bool drawing = m_letGoSinceShow || keptBySurfaceAside() || m_stalledFrames >= kStalledFrames;
+        if (std::chrono::steady_clock::now() - start >= kGrowAfter && drawing
+            && int(m_pictures.size()) < MostPictures) {
+            m_pictures.push_back(std::make_unique<Slot>(this));
+            return m_pictures.size() - 1;
+        }
+        return std::nullopt;
+    }
+
+    // How long to wait for the compositor's next events: until a new picture may be
+    // made, then until the deadline.
+    static int waitLeft(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point deadline,
+                        std::chrono::steady_clock::time_point now)
+    {
+        const auto until = now - start < kGrowAfter ? std::min(deadline, start + kGrowAfter) : deadline;
+        return int(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()));
     }
 
     // Waits at most `waitMs` for the compositor's events, without the lock, and handles
@@ -310,6 +351,9 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::unique_ptr<Slot>> m_pictures; // where the compositor's answers find them
     QHash<FrameSurface*, int> m_shownOn;           // the picture each surface shows
+    QList<FrameSurface*> m_lastShownOn;            // the surfaces the last frame went to
+    bool m_letGoSinceShow = true;                  // the compositor let go of a picture since the last show
+    int m_stalledFrames = 0;                       // frames in a row that found no picture free
     size_t m_next = 0;                             // the picture handed out last
 };
 

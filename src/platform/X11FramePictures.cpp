@@ -70,16 +70,11 @@ public:
         dropQueuedErrors();
         if (m_link->broken())
             return std::nullopt;
-        std::optional<size_t> free = readPicture();
-        if (!free) {
-            // None the server has read yet: wait for the oldest.
-            const std::optional<size_t> oldest = unshown();
-            if (!oldest || !waitForServer(*m_pictures[*oldest], waitMs))
-                return std::nullopt;
-            free = oldest;
-        }
+        const std::optional<size_t> free = candidate();
+        if (!free)
+            return std::nullopt;
         Slot& picture = *m_pictures[*free];
-        if (!picture.pixels && !allocate(picture))
+        if ((!picture.pixels && !allocate(picture)) || !waitForServer(picture, waitMs))
             return std::nullopt;
         m_next = *free;
         return FramePictures::Picture{picture.pixels, stride(), int(*free)};
@@ -92,7 +87,7 @@ public:
                 std::lock_guard guard(m_lock);
                 if (m_link->broken())
                     return false;
-                if (readPicture())
+                if (const std::optional<size_t> next = candidate(); next && waitForServer(*m_pictures[*next], 0))
                     return true;
             }
             if (waited >= waitMs)
@@ -107,6 +102,7 @@ public:
         if (index < 0 || size_t(index) >= m_pictures.size() || !m_pictures[size_t(index)]->pixels)
             return;
         Slot& picture = *m_pictures[size_t(index)];
+        m_lastShownOn = surfaces;
         for (FrameSurface* surface : surfaces) {
             put(picture, static_cast<X11DesktopWindow*>(surface)->id());
             m_shownOn.insert(surface, index);
@@ -130,6 +126,7 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_shownOn.remove(surface);
+        m_lastShownOn.removeAll(surface);
     }
 
     void trim() override
@@ -144,34 +141,35 @@ public:
 private:
     int stride() const { return m_size.width() * 4; }
 
-    // The first picture no surface shows, in turn from the one after the last handed
-    // out: the oldest, most likely read already.
-    std::optional<size_t> unshown() const
+    // The picture the next frame goes into. The server copies a picture into the
+    // windows as it handles the put, so the picture handed out last is written again
+    // once the server has read it: one picture per size while every window of the size
+    // plays. A picture that a window shows which the last frame did not go to (a paused
+    // screen's) is kept for the window's exposures.
+    std::optional<size_t> candidate()
     {
-        for (size_t step = 1; step <= m_pictures.size(); ++step) {
-            const size_t index = (m_next + step) % m_pictures.size();
-            if (!shown(int(index)))
-                return index;
-        }
-        return std::nullopt;
-    }
-
-    // A picture to write into now: one no surface shows that the server has read, or
-    // a new one while every picture is shown (surfaces that keep pictures of their own).
-    std::optional<size_t> readPicture()
-    {
-        for (size_t step = 1; step <= m_pictures.size(); ++step) {
-            const size_t index = (m_next + step) % m_pictures.size();
-            if (!shown(int(index)) && waitForServer(*m_pictures[index], 0))
-                return index;
-        }
-        if (!unshown() && int(m_pictures.size()) < MostPictures) {
+        for (bool made : {true, false})
+            for (size_t step = 0; step < m_pictures.size(); ++step) {
+                const size_t index = (m_next + step) % m_pictures.size();
+                if (bool(m_pictures[index]->pixels) == made && !kept(int(index)))
+                    return index;
+            }
+        if (int(m_pictures.size()) < MostPictures) {
             m_pictures.push_back(std::make_unique<Slot>());
             return m_pictures.size() - 1;
         }
         return std::nullopt;
     }
+
     bool shown(int index) const { return std::find(m_shownOn.cbegin(), m_shownOn.cend(), index) != m_shownOn.cend(); }
+    // Whether a window the last frame did not go to shows the picture.
+    bool kept(int index) const
+    {
+        for (auto it = m_shownOn.cbegin(); it != m_shownOn.cend(); ++it)
+            if (it.value() == index && !m_lastShownOn.contains(it.key()))
+                return true;
+        return false;
+    }
 
     bool allocate(Slot& picture)
     {
@@ -294,6 +292,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::unique_ptr<Slot>> m_pictures;
     QHash<FrameSurface*, int> m_shownOn; // the picture each surface shows
+    QList<FrameSurface*> m_lastShownOn;  // the surfaces the last frame went to
     size_t m_next = 0;                   // the picture handed out last
 };
 

@@ -105,6 +105,10 @@ private slots:
         auto* player = static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(0));
         QCOMPARE(player->pipeline(), static_cast<GStreamerWallpaperPlayer*>(stack.manager.players().at(1))->pipeline());
         QCOMPARE(player->pipeline()->conversionCount(), 1);
+        // Two pictures for them: the compositor lets go of the one shown before as it
+        // draws the next, and the set does not grow while the compositor is busy
+        // drawing nothing as the video starts.
+        QCOMPARE(player->pipeline()->pictureCount(), 2);
 
         // An application window shows over the wallpaper.
         QVERIFY(m_sway->command(QStringLiteral("focus output ") + outputs.at(0)).isEmpty());

@@ -88,10 +88,29 @@ private slots:
         }
         pictures->show(first->index, {window.get()});
         QTRY_COMPARE(windowImage(window->id()).pixel(100, 100) & 0xffffff, 0xcc2211u);
-        // The shown picture is not handed out again while the other one is free.
+        // The server copied the picture into the window: the next frame goes into the
+        // same memory, and the window keeps what it was shown.
         const std::optional<FramePictures::Picture> second = pictures->acquire(50);
-        QVERIFY(second && second->index != first->index);
+        QVERIFY(second && second->index == first->index);
+        QCOMPARE(pictures->pictureCount(), 1);
+        pictures->show(second->index, {window.get()});
+
+        // A window the last frame did not go to (a paused screen) keeps its picture
+        // for its exposures (written once more by the frame that found it paused):
+        // the next frame goes into another.
+        std::unique_ptr<X11DesktopWindow> paused = display->createDesktopWindow(QRect(QPoint(400, 30), area.size()));
+        QVERIFY(paused && paused->canShow(*pictures));
+        const std::optional<FramePictures::Picture> third = pictures->acquire(50);
+        QVERIFY(third && third->index == first->index);
+        pictures->show(third->index, {window.get(), paused.get()});
+        const std::optional<FramePictures::Picture> fourth = pictures->acquire(50);
+        QVERIFY(fourth && fourth->index == first->index);
+        pictures->show(fourth->index, {window.get()});
+        const std::optional<FramePictures::Picture> fifth = pictures->acquire(50);
+        QVERIFY(fifth && fifth->index != first->index);
         QCOMPARE(pictures->pictureCount(), 2);
+        pictures->forget(paused.get());
+        paused.reset();
         pictures->trim();
         QCOMPARE(pictures->pictureCount(), 1);
 
