@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SwsContext;
 
 namespace muralis {
+
+class PlaneEnlarger;
 
 // Turns decoded video pictures into 32-bit pixels of a given size (blue, green, red
 // and a fourth byte, in memory order), cropped to the target's proportions with the
@@ -32,7 +35,7 @@ public:
     };
     static Crop fillCrop(const QSize& videoSize, const QSize& areaSize);
 
-    enum class Path { unscaled, halved, doubled, scaled };
+    enum class Path { unscaled, halved, doubled, enlarged, scaled };
 
     // The colours a video declares: its matrix (one of libswscale's SWS_CS_ values)
     // and whether its samples use the whole range.
@@ -77,9 +80,10 @@ private:
     Colours m_colours;
     Crop m_crop;
     Path m_path = Path::unscaled;
-    SwsContext* m_resize = nullptr;   // the scaled path's first step
-    SwsContext* m_convert = nullptr;  // into the pixels, unscaled
-    std::unique_ptr<Planes> m_middle; // the planes between the two steps
+    SwsContext* m_resize = nullptr;         // the scaled path's first step
+    SwsContext* m_convert = nullptr;        // into the pixels, unscaled
+    std::unique_ptr<Planes> m_middle;       // the planes between the two steps
+    std::vector<PlaneEnlarger> m_enlargers; // the enlarged path's, one per plane
 };
 
 } // namespace muralis
