@@ -188,9 +188,9 @@ FrameScaler::FrameScaler(int format, const QSize& videoSize, const QSize& target
         return true;
     };
     // Whether every plane of the cropped picture enlarges to the target's plane on the
-    // program's own bilinear road.
+    // program's own bilinear road; without its vector code libswscale's is cheaper.
     auto planesEnlarge = [&] {
-        if (!bytePlanes(*desc))
+        if (!bytePlanes(*desc) || !PlaneEnlarger::processorHasVectorCode())
             return false;
         for (int p = 0; p < shape.count; ++p)
             if (!PlaneEnlarger::enlarges(planeSize(cropped, shape, size_t(p)), planeSize(target, shape, size_t(p))))

@@ -97,11 +97,14 @@ void scaleAcrossPlain(const uint8_t* source, const PlaneEnlarger::Block* blocks,
     }
 }
 
-void mixRowsPlain(const uint8_t* top, const uint8_t* bottom, int weight, uint8_t* out, int width)
+// In 16-bit lanes (255 × 256 + 128 stays below 65536), which the compiler turns into
+// vector code.
+void mixRowsPlain(const uint8_t* __restrict top, const uint8_t* __restrict bottom, int weight, uint8_t* __restrict out,
+                  int width)
 {
     const int topWeight = kBetweenUnit - weight;
     for (int x = 0; x < width; ++x)
-        out[x] = uint8_t((top[x] * topWeight + bottom[x] * weight + kBetweenUnit / 2) / kBetweenUnit);
+        out[x] = uint8_t(uint16_t(top[x] * topWeight + bottom[x] * weight + kBetweenUnit / 2) >> 8);
 }
 
 #ifdef MURALIS_ENLARGER_SSSE3
@@ -125,37 +128,41 @@ __attribute__((target("ssse3"))) void scaleAcrossSsse3(const uint8_t* source, co
     }
 }
 
-// 16 samples at a time in 16-bit lanes (255 × 256 + 128 stays below 65536), the rest plain.
+// 16 samples at a time, each the top one plus (d × w + 128) >> 8, d the difference to
+// the bottom one: the rounding high multiply of d by 128w, (d × 128w + 2^14) >> 15, in
+// one instruction; the samples past the last 16 plain.
 __attribute__((target("ssse3"))) void mixRowsSsse3(const uint8_t* top, const uint8_t* bottom, int weight, uint8_t* out,
                                                    int width)
 {
-    const __m128i topWeight = _mm_set1_epi16(short(kBetweenUnit - weight));
-    const __m128i bottomWeight = _mm_set1_epi16(short(weight));
-    const __m128i half = _mm_set1_epi16(kBetweenUnit / 2);
+    const __m128i factor = _mm_set1_epi16(short(weight * 128));
     const __m128i zero = _mm_setzero_si128();
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
-        auto mix = [&](__m128i p, __m128i q) {
-            const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(p, topWeight), _mm_mullo_epi16(q, bottomWeight));
-            return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
-        };
-        const __m128i low = mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i high = mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        const __m128i topLow = _mm_unpacklo_epi8(a, zero), topHigh = _mm_unpackhi_epi8(a, zero);
+        const __m128i low
+            = _mm_add_epi16(topLow, _mm_mulhrs_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(b, zero), topLow), factor));
+        const __m128i high
+            = _mm_add_epi16(topHigh, _mm_mulhrs_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(b, zero), topHigh), factor));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
     }
     mixRowsPlain(top + x, bottom + x, weight, out + x, width - x);
 }
 
-bool hasSsse3()
-{
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
 #endif
 
 } // namespace
+
+bool PlaneEnlarger::processorHasVectorCode()
+{
+#ifdef MURALIS_ENLARGER_SSSE3
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+#else
+    return false;
+#endif
+}
 
 bool PlaneEnlarger::enlarges(const QSize& from, const QSize& to)
 {
@@ -170,12 +177,8 @@ PlaneEnlarger::PlaneEnlarger(const QSize& from, const QSize& to, Code code)
     , m_rows(m_blocks.empty() ? std::vector<Row>{} : rowsOf(from.height(), to.height()))
     , m_scaled(2 * m_blocks.size() * kBlock)
 {
-#ifdef MURALIS_ENLARGER_SSSE3
     // The vector code loads whole blocks from within a row.
-    m_vector = code == Code::best && from.width() >= kBlock && hasSsse3();
-#else
-    Q_UNUSED(code);
-#endif
+    m_vector = code == Code::best && from.width() >= kBlock && processorHasVectorCode();
 }
 
 const uint8_t* PlaneEnlarger::scaledRow(const uint8_t* source, int sourceStride, int row)

@@ -32,6 +32,9 @@ public:
     QSize to() const { return m_to; }
     // Whether the SSSE3 code runs (the processor has it and a source row holds a block's load).
     bool vectorCode() const { return m_vector; }
+    // Whether this processor runs the SSSE3 code. The plain code is several times
+    // slower (its gathers along a row stay one sample at a time).
+    static bool processorHasVectorCode();
 
     // Writes rows [first, first + count) of the enlarged plane to `target`, `targetStride`
     // bytes a row, from the whole source plane at `source`, `sourceStride` bytes a row. It

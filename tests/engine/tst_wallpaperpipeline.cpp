@@ -3,6 +3,7 @@
 #include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
+#include "platform/PlaneEnlarger.h"
 #include "platform/fake/FakeFrameSurface.h"
 #include "support/FfmpegClip.h"
 #include "support/GstElements.h"
@@ -231,6 +232,8 @@ private slots:
         });
         const FrameConverter converter(frame.info, surface);
         QVERIFY(converter.isValid());
+        if (path == FrameScaler::Path::enlarged && !PlaneEnlarger::processorHasVectorCode())
+            path = FrameScaler::Path::scaled; // libswscale's vector code is the cheaper road there
         QCOMPARE(converter.path(), path);
         const QImage picture = converted(frame, converter, surface);
 

@@ -78,15 +78,6 @@ Plane enlarged(PlaneEnlarger& enlarger, const Plane& source)
     return target;
 }
 
-bool hasSsse3()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("ssse3");
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
 class TestPlaneEnlarger : public QObject {
@@ -94,7 +85,8 @@ class TestPlaneEnlarger : public QObject {
 
 private slots:
     // The frame scaler enlarges 8-bit planar pictures itself; it leaves shrinking,
-    // ratios too near one for a block and other layouts to libswscale.
+    // ratios too near one for a block, other layouts and processors without the vector
+    // code to libswscale.
     void picksTheEnlargingRoad_data()
     {
         QTest::addColumn<int>("format");
@@ -124,6 +116,8 @@ private slots:
         QFETCH(FrameScaler::Path, path);
         const FrameScaler scaler(format, video, screen, {SWS_CS_ITU709, false});
         QVERIFY(scaler.isValid());
+        if (path == FrameScaler::Path::enlarged && !PlaneEnlarger::processorHasVectorCode())
+            path = FrameScaler::Path::scaled;
         QCOMPARE(scaler.path(), path);
     }
 
@@ -186,7 +180,10 @@ private slots:
         PlaneEnlarger best(from, to);
         PlaneEnlarger plain(from, to, PlaneEnlarger::Code::plain);
         QVERIFY(!plain.vectorCode());
-        QCOMPARE(best.vectorCode(), hasSsse3() && from.width() >= 16);
+#if defined(__x86_64__) || defined(__i386__)
+        QCOMPARE(PlaneEnlarger::processorHasVectorCode(), bool(__builtin_cpu_supports("ssse3")));
+#endif
+        QCOMPARE(best.vectorCode(), PlaneEnlarger::processorHasVectorCode() && from.width() >= 16);
         enlarged(best, other);
         enlarged(plain, other);
         const Plane vectorOut = enlarged(best, source);
