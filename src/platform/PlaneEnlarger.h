@@ -9,8 +9,9 @@
 namespace muralis {
 
 // Enlarges a plane of one-byte samples (a plane of a video picture) bilinearly, with
-// the pixels' centres kept in place: the target's sample at x + 0.5 comes from the
-// source at (x + 0.5) / ratio - 0.5, clamped at the edges, each axis with its own ratio.
+// the pixels' centres kept in place: the target's sample x (its centre at x + 0.5) is
+// the source's value at (x + 0.5) / ratio - 0.5 between its samples, clamped at the
+// edges, each axis with its own ratio.
 // Along a row it works in blocks of 16 target samples drawn from at most 16 neighbouring
 // source samples (a ratio above about 1.07): on processors with SSSE3 a block is one
 // load, two shuffles and two multiply-adds with weights in 128ths, elsewhere plain code
