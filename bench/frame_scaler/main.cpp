@@ -1,7 +1,7 @@
 // Processor time of turning one decoded 4:2:0 picture into a screen's pixels on each
-// road FrameScaler takes (unscaled, planes halved, doubled or enlarged by the program,
-// planes scaled by libswscale, each into the unscaled converter), beside libswscale's own scaled
-// conversion straight into the pixels for the same sizes, measured in one run:
+// road FrameScaler takes (unscaled; planes halved, doubled or enlarged by the program,
+// or scaled by libswscale, each into the unscaled converter), beside libswscale's own
+// scaled conversion straight into the pixels for the same sizes, measured in one run:
 //
 //   make bench && build-release/bench/bench_frame_scaler [--frames 120]
 //
