@@ -35,7 +35,7 @@ struct Plane {
     std::vector<uint8_t> bytes;
 };
 
-Plane fixture(const QString& name, const QSize& size, bool inverted = false)
+Plane pattern(const QString& name, const QSize& size, bool inverted = false)
 {
     Plane plane(size, kPadding);
     for (int y = 0; y < size.height(); ++y)
@@ -174,8 +174,8 @@ private slots:
         QFETCH(QSize, to);
         QFETCH(QString, fixture);
         QVERIFY(PlaneEnlarger::enlarges(from, to));
-        const Plane source = tst_planeenlarger::fixture(fixture, from);
-        const Plane other = tst_planeenlarger::fixture(fixture, from, true);
+        const Plane source = pattern(fixture, from);
+        const Plane other = pattern(fixture, from, true);
 
         PlaneEnlarger best(from, to);
         PlaneEnlarger plain(from, to, PlaneEnlarger::Code::plain);
