@@ -1,7 +1,7 @@
 // Processor time of turning one decoded 4:2:0 picture into a screen's pixels on each
-// road FrameScaler takes (unscaled, planes halved, planes doubled, planes scaled by
-// libswscale, each into the unscaled converter), beside libswscale's own scaled
-// conversion straight into the pixels for the same sizes, measured in one run:
+// road FrameScaler takes (unscaled; planes halved, doubled or enlarged by the program,
+// or scaled by libswscale, each into the unscaled converter), beside libswscale's own
+// scaled conversion straight into the pixels for the same sizes, measured in one run:
 //
 //   make bench && build-release/bench/bench_frame_scaler [--frames 120]
 //
@@ -106,6 +106,8 @@ const char* pathName(FrameScaler::Path path)
         return "planes halved";
     case FrameScaler::Path::doubled:
         return "planes doubled";
+    case FrameScaler::Path::enlarged:
+        return "planes enlarged";
     case FrameScaler::Path::scaled:
         return "planes scaled by libswscale";
     }
@@ -161,7 +163,8 @@ int main(int argc, char* argv[])
         QSize video, screen;
     };
     const QList<Case> cases{{{1920, 1080}, {1920, 1080}}, {{3840, 2160}, {1920, 1080}}, {{1920, 1080}, {3840, 2160}},
-                            {{1920, 1080}, {2560, 1440}}, {{3840, 2160}, {2560, 1440}}, {{1280, 720}, {1920, 1080}}};
+                            {{1920, 1080}, {2560, 1440}}, {{3840, 2160}, {2560, 1440}}, {{1280, 720}, {1920, 1080}},
+                            {{1280, 720}, {3840, 2160}}};
     out << "| picture → screen | road | ms per picture | libswscale bilinear straight to pixels | its fast "
            "bilinear |\n|---|---|---|---|---|\n";
     for (const Case& c : cases) {

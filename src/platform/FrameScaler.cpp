@@ -1,5 +1,7 @@
 #include "platform/FrameScaler.h"
 
+#include "platform/PlaneEnlarger.h"
+
 extern "C" {
 #include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
@@ -14,8 +16,8 @@ extern "C" {
 namespace muralis {
 namespace {
 
-// Rows of the target written per band on the halved and doubled paths: the band's
-// planes stay in the processor's cache between the two steps.
+// Rows of the target written per band on the halved, doubled and enlarged paths: the
+// band's planes stay in the processor's cache between the two steps.
 constexpr int kBandRows = 16;
 
 struct PlaneShape {
@@ -47,6 +49,12 @@ PlaneShape shapeOf(const AVPixFmtDescriptor& desc)
 int shifted(int value, int shift)
 {
     return -((-value) >> shift); // rounded up, as the planes of odd sizes are
+}
+
+// The size of plane `plane` of a picture of `size`.
+QSize planeSize(const QSize& size, const PlaneShape& shape, size_t plane)
+{
+    return {shifted(size.width(), shape.columnShift[plane]), shifted(size.height(), shape.rowShift[plane])};
 }
 
 // Whether every plane of the format holds one byte per sample (planar 8-bit YUV or grey).
@@ -179,6 +187,16 @@ FrameScaler::FrameScaler(int format, const QSize& videoSize, const QSize& target
         }
         return true;
     };
+    // Whether every plane of the cropped picture enlarges to the target's plane on the
+    // program's own bilinear road; without its vector code libswscale's is cheaper.
+    auto planesEnlarge = [&] {
+        if (!bytePlanes(*desc) || !PlaneEnlarger::processorHasVectorCode())
+            return false;
+        for (int p = 0; p < shape.count; ++p)
+            if (!PlaneEnlarger::enlarges(planeSize(cropped, shape, size_t(p)), planeSize(target, shape, size_t(p))))
+                return false;
+        return true;
+    };
     const AVPixelFormat pixels = opaque ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR0;
     AVPixelFormat convertFrom = AVPixelFormat(format);
     if (cropped == target) {
@@ -189,6 +207,11 @@ FrameScaler::FrameScaler(int format, const QSize& videoSize, const QSize& target
     } else if (planesScaleBy(0.5)) {
         m_path = Path::doubled;
         m_middle = std::make_unique<Planes>(shape, target.width(), kBandRows, cropped.width());
+    } else if (planesEnlarge()) {
+        m_path = Path::enlarged;
+        m_middle = std::make_unique<Planes>(shape, target.width(), kBandRows, 0);
+        for (int p = 0; p < shape.count; ++p)
+            m_enlargers.emplace_back(planeSize(cropped, shape, size_t(p)), planeSize(target, shape, size_t(p)));
     } else {
         m_path = Path::scaled;
         // Planar 8-bit YUV keeps its layout between the steps; others become 4:2:0,
@@ -257,10 +280,11 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
         return;
     case Path::halved:
     case Path::doubled:
+    case Path::enlarged:
         break;
     }
-    // A band of the target's rows at a time: the planes halved or doubled into the
-    // band, then the band converted.
+    // A band of the target's rows at a time: the planes halved, doubled or enlarged
+    // into the band, then the band converted.
     const int croppedWidth = m_videoSize.width() - m_crop.left - m_crop.right;
     for (int first = 0; first < m_target.height(); first += kBandRows) {
         const int rows = std::min(kBandRows, m_target.height() - first);
@@ -271,6 +295,9 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
             if (m_path == Path::halved)
                 halveRows(corner[i], strides[p], m_middle->data[i], m_middle->strides[i],
                           shifted(m_target.width(), shape.columnShift[i]), planeFirst, planeRows);
+            else if (m_path == Path::enlarged)
+                m_enlargers[i].enlargeRows(corner[i], strides[p], m_middle->data[i], m_middle->strides[i], planeFirst,
+                                           planeRows);
             else
                 doubleRows(corner[i], strides[p], shifted(croppedWidth, shape.columnShift[i]),
                            shifted(croppedHeight, shape.rowShift[i]), m_middle->data[i], m_middle->strides[i],

@@ -4,20 +4,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SwsContext;
 
 namespace muralis {
 
+class PlaneEnlarger;
+
 // Turns decoded video pictures into 32-bit pixels of a given size (blue, green, red
 // and a fourth byte, in memory order), cropped to the target's proportions with the
 // centre kept, in the colours the video declares. It takes the cheapest road that
-// keeps the picture sharp, measured on 1080p and 2160p pictures:
+// keeps the picture sharp, measured on 720p, 1080p and 2160p pictures:
 // - at the same size, libswscale's unscaled converter alone (its vector code);
 // - at exactly half or twice the size (a 2160p video on a 1080p screen, a 1080p video
 //   on a 2160p screen), the planes are halved (each 2×2 block averaged) or doubled
 //   (bilinear) by the program's own code, a band of rows at a time, into the
 //   unscaled converter: about three times cheaper than libswscale's scaled path;
+// - enlarged by another ratio (a 1080p video on a 1440p screen, 720p on 1080p), the
+//   planes of 8-bit planar pictures are enlarged (bilinear) by the program's own
+//   vector code (PlaneEnlarger, on processors with SSSE3), a band of rows at a time,
+//   into the unscaled converter: about 1.5 times cheaper than libswscale's scaled path;
 // - at any other size, libswscale scales the planes (bilinear; its fast bilinear when
 //   enlarging) into the unscaled converter: about twice as cheap as its scaled
 //   conversion straight to 32-bit pixels.
@@ -32,7 +39,7 @@ public:
     };
     static Crop fillCrop(const QSize& videoSize, const QSize& areaSize);
 
-    enum class Path { unscaled, halved, doubled, scaled };
+    enum class Path { unscaled, halved, doubled, enlarged, scaled };
 
     // The colours a video declares: its matrix (one of libswscale's SWS_CS_ values)
     // and whether its samples use the whole range.
@@ -77,9 +84,10 @@ private:
     Colours m_colours;
     Crop m_crop;
     Path m_path = Path::unscaled;
-    SwsContext* m_resize = nullptr;   // the scaled path's first step
-    SwsContext* m_convert = nullptr;  // into the pixels, unscaled
-    std::unique_ptr<Planes> m_middle; // the planes between the two steps
+    SwsContext* m_resize = nullptr;         // the scaled path's first step
+    SwsContext* m_convert = nullptr;        // into the pixels, unscaled
+    std::unique_ptr<Planes> m_middle;       // the planes between the two steps
+    std::vector<PlaneEnlarger> m_enlargers; // the enlarged path's, one per plane
 };
 
 } // namespace muralis

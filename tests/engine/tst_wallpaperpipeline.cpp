@@ -3,6 +3,7 @@
 #include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
+#include "platform/PlaneEnlarger.h"
 #include "platform/fake/FakeFrameSurface.h"
 #include "support/FfmpegClip.h"
 #include "support/GstElements.h"
@@ -200,7 +201,10 @@ private slots:
                                        << Path::doubled;
         QTest::newRow("cropped to the sides, then doubled")
             << i420 << QSize(160, 72) << QSize(256, 144) << Path::doubled;
-        QTest::newRow("enlarged by a third") << i420 << QSize(192, 108) << QSize(256, 144) << Path::scaled;
+        QTest::newRow("enlarged by a third") << i420 << QSize(192, 108) << QSize(256, 144) << Path::enlarged;
+        QTest::newRow("cropped to the top and bottom, then enlarged to an odd size")
+            << i420 << QSize(128, 96) << QSize(193, 109) << Path::enlarged;
+        QTest::newRow("enlarged three times") << i420 << QSize(64, 36) << QSize(192, 108) << Path::enlarged;
         QTest::newRow("reduced by a quarter") << i420 << QSize(256, 144) << QSize(192, 108) << Path::scaled;
         QTest::newRow("4:3 cropped from 16:9 and reduced") << i420 << QSize(256, 144) << QSize(120, 90) << Path::scaled;
         QTest::newRow("NV12 enlarged") << int(GST_VIDEO_FORMAT_NV12) << QSize(192, 108) << QSize(256, 144)
@@ -228,6 +232,8 @@ private slots:
         });
         const FrameConverter converter(frame.info, surface);
         QVERIFY(converter.isValid());
+        if (path == FrameScaler::Path::enlarged && !PlaneEnlarger::processorHasVectorCode())
+            path = FrameScaler::Path::scaled; // libswscale's vector code is the cheaper road there
         QCOMPARE(converter.path(), path);
         const QImage picture = converted(frame, converter, surface);
 
