@@ -307,8 +307,6 @@ void WallpaperFrameSink::setFormat(const GstVideoInfo& info)
 
 void WallpaperFrameSink::prepare(GstBuffer* buffer)
 {
-    // The display's pace is waited for without the lock, so that the main thread
-    // adding or removing a surface never waits behind a slow display.
     // Frames before the start of a seek are decoded only to reach it.
     const GstSegment& segment = GST_BASE_SINK(m_element)->segment;
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
@@ -317,6 +315,8 @@ void WallpaperFrameSink::prepare(GstBuffer* buffer)
         && !gst_segment_clip(&segment, GST_FORMAT_TIME, pts,
                              GST_CLOCK_TIME_IS_VALID(duration) ? pts + duration : GST_CLOCK_TIME_NONE, nullptr,
                              nullptr);
+    // The display's pace is waited for without the lock, so that the main thread
+    // adding or removing a surface never waits behind a slow display.
     QList<std::shared_ptr<FramePictures>> waitFor;
     if (!beforeStart) {
         std::lock_guard guard(m_lock);
@@ -359,7 +359,7 @@ void WallpaperFrameSink::prepare(GstBuffer* buffer)
             group->converter = std::make_unique<FrameConverter>(*m_format, group->pixelSize);
         if (!group->converter->isValid())
             continue;
-        const std::optional<FramePictures::Picture> picture = group->pictures->acquire(0);
+        const std::optional<FramePictures::Picture> picture = group->pictures->acquire();
         if (!picture) {
             for (Window* window : std::as_const(showing))
                 window->m_dropped.fetch_add(1);

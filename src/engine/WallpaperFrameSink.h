@@ -27,8 +27,9 @@ class FrameSurface;
 // The conversion happens as a frame arrives, before the sink waits for its time, so
 // the frame is shown on time; each size keeps as many pictures as its display needs
 // so that none is written while the display reads it (two or three on Wayland, whose
-// compositor reads the one shown; one on X11, whose server copies each as it is put). Surfaces are added and taken away on the main thread while
-// frames flow.
+// compositor reads the one shown; one on X11, whose server copies each as it is put).
+// Surfaces are added and taken away on the main thread while frames flow, and never
+// wait for the display.
 class WallpaperFrameSink final {
 public:
     struct FrameStats {

@@ -58,13 +58,13 @@ public:
     virtual QSize pixelSize() const = 0;
     // How many pictures the set holds in memory now.
     virtual int pictureCount() const = 0;
-    // A picture to write the next frame into, which the display no longer reads. Waits at most `waitMs` for the display to let go of
-    // one; empty when none came free (the frame is then skipped).
-    virtual std::optional<Picture> acquire(int waitMs) = 0;
     // Waits at most `waitMs` for the display to let go of a picture, so that acquire()
-    // hands one out without waiting; false when none came free. The caller may hold
-    // no lock that the main thread takes meanwhile.
+    // hands one out; false when none came free. The caller may hold no lock that the
+    // main thread takes meanwhile.
     virtual bool waitForFree(int waitMs) = 0;
+    // A picture to write the next frame into, which the display no longer reads, at
+    // once; empty when none is free (the frame is then skipped).
+    virtual std::optional<Picture> acquire() = 0;
     // Shows the picture on each of `surfaces` (made on this set's display, of its size).
     virtual void show(int index, const QList<FrameSurface*>& surfaces) = 0;
     // Shows the picture shown last on `surface` again, after its contents were lost;

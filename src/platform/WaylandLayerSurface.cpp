@@ -108,50 +108,45 @@ public:
         return count;
     }
 
-    std::optional<FramePictures::Picture> acquire(int waitMs) override
-    {
-        std::lock_guard guard(m_lock);
-        const auto start = std::chrono::steady_clock::now();
-        const auto deadline = start + std::chrono::milliseconds(waitMs);
-        readReleases(0);
-        for (;;) {
-            if (wl_display_get_error(m_display) != 0)
-                return std::nullopt;
-            if (const std::optional<size_t> index = freePicture(start)) {
-                Slot& picture = *m_pictures[*index];
-                if (!picture.buffer && !allocate(picture))
-                    return std::nullopt;
-                m_next = *index;
-                m_stalledFrames = 0;
-                return FramePictures::Picture{picture.pixels, stride(), int(*index)};
-            }
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline) {
-                ++m_stalledFrames;
-                return std::nullopt;
-            }
-            readReleases(waitLeft(start, deadline, now));
-        }
-    }
-
     bool waitForFree(int waitMs) override
     {
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = start + std::chrono::milliseconds(waitMs);
+        std::unique_lock guard(m_lock);
+        readReleases(guard, 0);
         for (;;) {
-            {
-                std::lock_guard guard(m_lock);
-                if (wl_display_get_error(m_display) != 0)
-                    return false;
-                readReleases(0);
-                if (freePicture(start))
-                    return true;
-            }
+            if (wl_display_get_error(m_display) != 0)
+                return false;
+            if (freePicture(start))
+                return true;
             const auto now = std::chrono::steady_clock::now();
             if (now >= deadline)
                 return false;
-            waitForReleases(waitLeft(start, deadline, now));
+            // Until a new picture may be made, then until the deadline.
+            const auto until = now - start < kGrowAfter ? std::min(deadline, start + kGrowAfter) : deadline;
+            readReleases(
+                guard,
+                int(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count())));
         }
+    }
+
+    std::optional<FramePictures::Picture> acquire() override
+    {
+        std::unique_lock guard(m_lock);
+        readReleases(guard, 0);
+        if (wl_display_get_error(m_display) != 0)
+            return std::nullopt;
+        const std::optional<size_t> index = freePicture(std::chrono::steady_clock::now());
+        if (!index) {
+            ++m_stalledFrames;
+            return std::nullopt;
+        }
+        Slot& picture = *m_pictures[*index];
+        if (!picture.buffer && !allocate(picture))
+            return std::nullopt;
+        m_next = *index;
+        m_stalledFrames = 0;
+        return FramePictures::Picture{picture.pixels, stride(), int(*index)};
     }
 
     void show(int index, const QList<FrameSurface*>& surfaces) override
@@ -192,8 +187,8 @@ public:
 
     void trim() override
     {
-        std::lock_guard guard(m_lock);
-        readReleases(0);
+        std::unique_lock guard(m_lock);
+        readReleases(guard, 0);
         for (size_t i = 0; i < m_pictures.size(); ++i)
             if (!shown(int(i)) && !m_pictures[i]->busy)
                 release(*m_pictures[i]);
@@ -265,18 +260,22 @@ private:
         picture = Slot(picture.set);
     }
 
-    // Reads what the compositor sent, waiting up to `waitMs` for something to come,
-    // and handles this set's events. Events for the main loop's queue read on the
-    // way are left to the main loop, which is woken for them.
-    void readReleases(int waitMs)
+    // Reads what the compositor sent and handles this set's events, under the lock
+    // `guard` holds; waiting up to `waitMs` for something to come, with the lock let go
+    // meanwhile. Events for the main loop's queue read on the way are left to the main
+    // loop, which is woken for them.
+    void readReleases(std::unique_lock<std::mutex>& guard, int waitMs)
     {
         if (wl_display_get_error(m_display) != 0)
             return;
-        while (wl_display_prepare_read_queue(m_display, m_queue) != 0) {
-            if (wl_display_dispatch_queue_pending(m_display, m_queue) < 0)
-                return;
+        if (wl_display_prepare_read_queue(m_display, m_queue) != 0) {
+            // Events came already: handled now, for the caller to look again.
+            wl_display_dispatch_queue_pending(m_display, m_queue);
+            return;
         }
         wl_display_flush(m_display);
+        if (waitMs > 0)
+            guard.unlock();
         pollfd socket{wl_display_get_fd(m_display), POLLIN, 0};
         if (poll(&socket, 1, waitMs) > 0) {
             if (wl_display_read_events(m_display) == 0)
@@ -284,6 +283,8 @@ private:
         } else {
             wl_display_cancel_read(m_display);
         }
+        if (waitMs > 0)
+            guard.lock();
         wl_display_dispatch_queue_pending(m_display, m_queue);
     }
 
@@ -306,41 +307,6 @@ private:
             return m_pictures.size() - 1;
         }
         return std::nullopt;
-    }
-
-    // How long to wait for the compositor's next events: until a new picture may be
-    // made, then until the deadline.
-    static int waitLeft(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point deadline,
-                        std::chrono::steady_clock::time_point now)
-    {
-        const auto until = now - start < kGrowAfter ? std::min(deadline, start + kGrowAfter) : deadline;
-        return int(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()));
-    }
-
-    // Waits at most `waitMs` for the compositor's events, without the lock, and handles
-    // those of this queue under it.
-    void waitForReleases(int waitMs)
-    {
-        {
-            std::lock_guard guard(m_lock);
-            if (wl_display_get_error(m_display) != 0)
-                return;
-            if (wl_display_prepare_read_queue(m_display, m_queue) != 0) {
-                // Events came already: handled now, for the caller to look again.
-                wl_display_dispatch_queue_pending(m_display, m_queue);
-                return;
-            }
-        }
-        wl_display_flush(m_display);
-        pollfd socket{wl_display_get_fd(m_display), POLLIN, 0};
-        if (poll(&socket, 1, waitMs) > 0) {
-            if (wl_display_read_events(m_display) == 0)
-                m_client.wakeMainLoop();
-        } else {
-            wl_display_cancel_read(m_display);
-        }
-        std::lock_guard guard(m_lock);
-        wl_display_dispatch_queue_pending(m_display, m_queue);
     }
 
     Client& m_client;

@@ -64,7 +64,7 @@ public:
         return count;
     }
 
-    std::optional<FramePictures::Picture> acquire(int waitMs) override
+    std::optional<FramePictures::Picture> acquire() override
     {
         std::lock_guard guard(m_lock);
         dropQueuedErrors();
@@ -74,7 +74,7 @@ public:
         if (!free)
             return std::nullopt;
         Slot& picture = *m_pictures[*free];
-        if ((!picture.pixels && !allocate(picture)) || !waitForServer(picture, waitMs))
+        if ((!picture.pixels && !allocate(picture)) || !readByServer(picture))
             return std::nullopt;
         m_next = *free;
         return FramePictures::Picture{picture.pixels, stride(), int(*free)};
@@ -87,7 +87,7 @@ public:
                 std::lock_guard guard(m_lock);
                 if (m_link->broken())
                     return false;
-                if (const std::optional<size_t> next = candidate(); next && waitForServer(*m_pictures[*next], 0))
+                if (const std::optional<size_t> next = candidate(); next && readByServer(*m_pictures[*next]))
                     return true;
             }
             if (waited >= waitMs)
@@ -251,25 +251,19 @@ private:
         xcb_flush(c);
     }
 
-    // Whether the server has read the picture, waiting up to `waitMs` for it.
-    bool waitForServer(Slot& picture, int waitMs)
+    // Whether the server has read the picture.
+    bool readByServer(Slot& picture)
     {
         if (!picture.fencePending)
             return true;
-        xcb_connection_t* c = m_link->connection;
-        for (int waited = 0;; ++waited) {
-            void* reply = nullptr;
-            xcb_generic_error_t* error = nullptr;
-            if (xcb_poll_for_reply(c, picture.fence.sequence, &reply, &error)) {
-                free(reply);
-                free(error);
-                picture.fencePending = false;
-                return true;
-            }
-            if (waited >= waitMs || m_link->broken())
-                return false;
-            QThread::msleep(1);
-        }
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(m_link->connection, picture.fence.sequence, &reply, &error))
+            return false;
+        free(reply);
+        free(error);
+        picture.fencePending = false;
+        return true;
     }
 
     // Errors of this connection come as events that nobody reads: they are logged here.

@@ -95,7 +95,7 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
                      [] { AppImages::releaseRenders(); });
     // The window's pages and pictures went at once; the memory of what ends later
     // goes back to the system once that ended too, and so do the pages of the
-    // libraries and fonts that only the window used (what the tray and a video
+    // libraries that only the window used (what the tray and a video
     // wallpaper use comes back on its next touch, from the system's file cache).
     // Reading the mappings takes a worker a moment, which no frame waits for.
     QObject::connect(

@@ -80,7 +80,11 @@ private slots:
         const std::shared_ptr<FramePictures> pictures = window->createPictures(2);
         QVERIFY(pictures && window->canShow(*pictures));
         QCOMPARE(pictures->pixelSize(), area.size());
-        const std::optional<FramePictures::Picture> first = pictures->acquire(50);
+        const auto next = [&pictures] {
+            pictures->waitForFree(50);
+            return pictures->acquire();
+        };
+        const std::optional<FramePictures::Picture> first = next();
         QVERIFY(first);
         for (int y = 0; y < area.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(first->pixels + qsizetype(y) * first->stride);
@@ -90,7 +94,7 @@ private slots:
         QTRY_COMPARE(windowImage(window->id()).pixel(100, 100) & 0xffffff, 0xcc2211u);
         // The server copied the picture into the window: the next frame goes into the
         // same memory, and the window keeps what it was shown.
-        const std::optional<FramePictures::Picture> second = pictures->acquire(50);
+        const std::optional<FramePictures::Picture> second = next();
         QVERIFY(second && second->index == first->index);
         QCOMPARE(pictures->pictureCount(), 1);
         pictures->show(second->index, {window.get()});
@@ -100,13 +104,13 @@ private slots:
         // the next frame goes into another.
         std::unique_ptr<X11DesktopWindow> paused = display->createDesktopWindow(QRect(QPoint(400, 30), area.size()));
         QVERIFY(paused && paused->canShow(*pictures));
-        const std::optional<FramePictures::Picture> third = pictures->acquire(50);
+        const std::optional<FramePictures::Picture> third = next();
         QVERIFY(third && third->index == first->index);
         pictures->show(third->index, {window.get(), paused.get()});
-        const std::optional<FramePictures::Picture> fourth = pictures->acquire(50);
+        const std::optional<FramePictures::Picture> fourth = next();
         QVERIFY(fourth && fourth->index == first->index);
         pictures->show(fourth->index, {window.get()});
-        const std::optional<FramePictures::Picture> fifth = pictures->acquire(50);
+        const std::optional<FramePictures::Picture> fifth = next();
         QVERIFY(fifth && fifth->index != first->index);
         QCOMPARE(pictures->pictureCount(), 2);
         pictures->forget(paused.get());

@@ -118,7 +118,7 @@ public:
             count += picture.isEmpty() ? 0 : 1;
         return count;
     }
-    std::optional<Picture> acquire(int) override
+    std::optional<Picture> acquire() override
     {
         std::lock_guard guard(m_lock);
         std::optional<size_t> free;
