@@ -21,7 +21,7 @@ RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 # What the install and the package hold.
-INSTALLED_TARGETS := muralis muralis-probe muralis_desktop_files
+INSTALLED_TARGETS := muralis muralis_desktop_files
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps configure build configure-release run test bench bench-video install package format clean
@@ -46,11 +46,13 @@ test: build
 	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS="$(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS)
 
 bench: configure-release
+	cmake -S . -B $(RELEASE_BUILD) -DMURALIS_BUILD_BENCH=ON
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target muralis bench_thumbnails bench_video_wallpaper bench_frame_scaler bench_idle bench_hover_preview bench_local_scan bench_local_page_memory bench_memory_after_use
 
 # Builds and runs the video wallpaper bench alone, on X11 and Wayland in one run
 # (BENCH_ARGS, e.g. "--rounds 1 --seconds 10" or "--x11", passes options on).
 bench-video: configure-release
+	cmake -S . -B $(RELEASE_BUILD) -DMURALIS_BUILD_BENCH=ON
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target bench_video_wallpaper
 	./$(RELEASE_BUILD)/bench/bench_video_wallpaper $(BENCH_ARGS)
 

@@ -24,7 +24,7 @@ if [ "$found" != "$expected" ]; then
   fail "installed files differ from the expected ones:
 $(diff -u "$scratch/expected" "$scratch/found" || true)"
 fi
-for program in muralis muralis-probe; do
+for program in muralis; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
 done
 

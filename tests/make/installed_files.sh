@@ -3,7 +3,6 @@
 installed_files() {
   {
     echo bin/muralis
-    echo bin/muralis-probe
     echo "share/applications/$1.desktop"
     echo "share/metainfo/$1.metainfo.xml"
     echo "share/icons/hicolor/scalable/apps/$1.svg"
