@@ -316,7 +316,8 @@ private slots:
                 client.baseService(), QLatin1String(KWinWindowList::ObjectPath),
                 QStringLiteral("io.github.muralis.KWinWindows"), QStringLiteral("report"));
             call << report;
-            from.call(call, QDBus::NoBlock);
+            // Answered once the list has taken it in.
+            QCOMPARE(from.call(call, QDBus::BlockWithGui).type(), QDBusMessage::ReplyMessage);
         };
         send(kwin, reports.at(0));
         QTRY_VERIFY(list->windows().has_value());
@@ -330,9 +331,9 @@ private slots:
 
         // Anyone else on the bus is not KWin.
         QDBusConnection stranger = m_bus.connect(QStringLiteral("stranger"));
-        send(stranger, reports.at(3));
-        send(kwin, reports.at(0));
-        QTRY_VERIFY(list->windows().has_value() && list->windows()->isEmpty());
+        send(stranger, reports.at(3)); // full screen
+        QVERIFY(list->windows().has_value() && list->windows()->isEmpty());
+        monitor.checkAllDisplays();
         QCOMPARE(covered.count(), 1);
 
         const QString scriptFile = scripting.loadedPath;
