@@ -21,23 +21,30 @@ const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.Unknow
 const QString kImagePlugin = QStringLiteral("org.kde.image");
 constexpr int kCallTimeoutMs = 5000;
 
-// Shows the image on every desktop (one per activity) of the screen; a screen
-// without a desktop is an error, which plasmashell answers as a failed call.
+// Shows the image on every desktop (one per activity) of the screen: the screen
+// Plasma has at the screen's place (its order of screens may not be the program's),
+// else the one of its number. A screen without a desktop is an error, which
+// plasmashell answers as a failed call.
 constexpr char kScriptBody[] = R"(var muralisUri = muralisImage[0];
 var muralisScreen = muralisImage[1];
-var muralisFound = 0;
 var muralisDesktops = desktops();
-for (var i = 0; i < muralisDesktops.length; ++i) {
-    var d = muralisDesktops[i];
-    if (d.screen !== muralisScreen)
-        continue;
+function muralisAtPlace(d) {
+    if (typeof screenGeometry !== "function" || d.screen < 0)
+        return false;
+    var g = screenGeometry(d.screen);
+    return g && Math.round(g.x) === muralisImage[2] && Math.round(g.y) === muralisImage[3];
+}
+var muralisChosen = muralisDesktops.filter(muralisAtPlace);
+if (muralisChosen.length === 0)
+    muralisChosen = muralisDesktops.filter(function(d) { return d.screen === muralisScreen; });
+if (muralisChosen.length === 0)
+    throw new Error("no desktop on screen " + muralisScreen);
+for (var i = 0; i < muralisChosen.length; ++i) {
+    var d = muralisChosen[i];
     d.wallpaperPlugin = "org.kde.image";
     d.currentConfigGroup = ["Wallpaper", "org.kde.image", "General"];
     d.writeConfig("Image", muralisUri);
-    ++muralisFound;
 }
-if (muralisFound === 0)
-    throw new Error("no desktop on screen " + muralisScreen);
 )";
 
 QString imageUri(const QString& path)
@@ -71,8 +78,9 @@ QDBusMessage PlasmaDesktopBackground::setWallpaperCall(const QString& path, cons
 
 QString PlasmaDesktopBackground::imageScript(const QString& path, const Displays::Screen& screen)
 {
-    return QStringLiteral("var muralisImage = ") + scriptLiteral(QJsonArray{imageUri(path), screen.mainFirstIndex})
-        + QStringLiteral(";\n") + QString::fromLatin1(kScriptBody);
+    const QJsonArray data{imageUri(path), screen.mainFirstIndex, screen.geometry.x(), screen.geometry.y()};
+    return QStringLiteral("var muralisImage = ") + scriptLiteral(data) + QStringLiteral(";\n")
+        + QString::fromLatin1(kScriptBody);
 }
 
 QDBusMessage PlasmaDesktopBackground::evaluateScriptCall(const QString& path, const Displays::Screen& screen)

@@ -26,7 +26,8 @@ public:
     // The evaluateScript call that shows the image on the screen's desktops.
     static QDBusMessage evaluateScriptCall(const QString& path, const Displays::Screen& screen);
     // The desktop script: its first line alone holds the data, `var muralisImage = `
-    // and a JSON array of the file's URI and the screen's number; the rest is fixed.
+    // and a JSON array of the file's URI, the screen's number and the top left corner
+    // of its place; the rest is fixed.
     static QString imageScript(const QString& path, const Displays::Screen& screen);
 
 private:

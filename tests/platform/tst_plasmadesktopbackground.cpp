@@ -11,6 +11,8 @@
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -28,6 +30,7 @@ struct ReadScript {
     bool parsed = false;
     QString uri;
     int screen = -1;
+    QPoint place;
     QString body;
 };
 
@@ -42,17 +45,20 @@ ReadScript readScript(const QString& script)
     const QString literal = script.mid(kScriptHead.size(), lineEnd - 1 - kScriptHead.size());
     QJsonParseError error;
     const QJsonDocument data = QJsonDocument::fromJson(literal.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !data.isArray() || data.array().size() != 2)
+    if (error.error != QJsonParseError::NoError || !data.isArray() || data.array().size() != 4)
         return read;
     read.parsed = true;
     read.uri = data.array().at(0).toString();
     read.screen = data.array().at(1).toInt(-1);
+    read.place = QPoint(data.array().at(2).toInt(), data.array().at(3).toInt());
     read.body = script.mid(lineEnd + 1);
     return read;
 }
 
-// plasmashell of Plasma 5.27: desktop scripts, one desktop per screen. A script
-// for a screen without a desktop fails, as the real one's error does.
+// plasmashell of Plasma 5.27: desktop scripts, one desktop per screen, 1920 pixels
+// wide side by side. As the script does, the screen at the place named wins over
+// the number. A script for a screen without a desktop fails, as the real one's
+// error does.
 class Plasma5Shell : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
@@ -70,11 +76,14 @@ public slots:
             sendErrorReply(QDBusError::Failed, QStringLiteral("SyntaxError"));
             return;
         }
-        if (read.screen < 0 || read.screen >= screenCount) {
-            sendErrorReply(QDBusError::Failed, QStringLiteral("Error: no desktop on screen %1").arg(read.screen));
+        int screen = read.screen;
+        if (read.place.y() == 0 && read.place.x() % 1920 == 0 && read.place.x() / 1920 < screenCount)
+            screen = read.place.x() / 1920;
+        if (screen < 0 || screen >= screenCount) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("Error: no desktop on screen %1").arg(screen));
             return;
         }
-        images.insert(read.screen, read.uri);
+        images.insert(screen, read.uri);
     }
 };
 
@@ -97,12 +106,12 @@ public slots:
     }
 };
 
-Displays::Screen screenNumbered(int mainFirstIndex)
+Displays::Screen screenNumbered(int mainFirstIndex, int place = -1)
 {
     Displays::Screen s;
     s.number = 10 + mainFirstIndex;
     s.outputName = QStringLiteral("HDMI-%1").arg(mainFirstIndex);
-    s.geometry = QRect(1920 * mainFirstIndex, 0, 1920, 1080);
+    s.geometry = QRect(1920 * (place < 0 ? mainFirstIndex : place), 0, 1920, 1080);
     s.mainFirstIndex = mainFirstIndex;
     return s;
 }
@@ -175,6 +184,15 @@ private slots:
         for (int screen : {0, 1})
             QCOMPARE(QUrl(shell->images.value(screen)).toLocalFile(), file(QStringLiteral("all.png")));
 
+        // Plasma counts the screens in another order than the program (its main
+        // screen is not the program's): the script goes by the screen's place.
+        if (plasma == 5) {
+            shell->images.clear();
+            QCOMPARE(setFromWorker(background, file(QStringLiteral("placed.png")), screenNumbered(0, 1)), std::nullopt);
+            QCOMPARE(shell->images.keys(), QList<int>{1});
+            shell->scripts.removeLast();
+        }
+
         if (auto* six = dynamic_cast<Plasma6Shell*>(shell.get())) {
             QCOMPARE(six->setWallpaperCalls, 3);
             QVERIFY(six->scripts.isEmpty());
@@ -225,6 +243,66 @@ private slots:
 
         server.unregisterService(QStringLiteral("org.kde.plasmashell"));
         QDBusConnection::disconnectFromBus(server.name());
+    }
+
+    // The desktop script itself, run by a JavaScript engine (node, where installed)
+    // against a stand-in of plasmashell's scripting: Plasma's screen 0 on the right,
+    // screen 1 on the left with a desktop for each of two activities.
+    void scriptChoosesTheDesktopByPlaceThenNumber_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("placeX");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<int>>("written"); // Plasma's screens written; none: the script threw
+        QTest::newRow("place over number") << 1 << 1920 << "a.png" << QList<int>{0};
+        QTest::newRow("every activity's desktop") << 0 << 0 << "a.png" << QList<int>{1, 1};
+        QTest::newRow("no screen at the place: by number") << 1 << 5000 << "a.png" << QList<int>{1, 1};
+        QTest::newRow("no such screen") << 5 << 5000 << "a.png" << QList<int>{};
+        QTest::newRow("name breaking out") << 1 << 1920 << "x'); evil('\"]; evil(); [\".png" << QList<int>{0};
+    }
+    void scriptChoosesTheDesktopByPlaceThenNumber()
+    {
+        QFETCH(int, index);
+        QFETCH(int, placeX);
+        QFETCH(QString, name);
+        QFETCH(QList<int>, written);
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node.isEmpty())
+            QSKIP("node is not installed");
+        Displays::Screen screen = screenNumbered(index);
+        screen.geometry.moveLeft(placeX);
+        const QString path = file(name);
+        QFile script(file(QStringLiteral("script.js")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(PlasmaDesktopBackground::imageScript(path, screen).toUtf8());
+        script.close();
+        QFile setup(file(QStringLiteral("setup.json")));
+        QVERIFY(setup.open(QIODevice::WriteOnly));
+        setup.write("{\"desktops\": [{\"screen\": 0}, {\"screen\": 1}, {\"screen\": 1}], \"screens\": {"
+                    "\"0\": {\"x\": 1920, \"y\": 0, \"width\": 1920, \"height\": 1080}, "
+                    "\"1\": {\"x\": 0, \"y\": 0, \"width\": 1920, \"height\": 1080}}}");
+        setup.close();
+
+        QProcess run;
+        run.start(node,
+                  {QStringLiteral(MURALIS_SOURCE_DIR "/tests/platform/data/plasma-scripting-stub.js"),
+                   script.fileName(), setup.fileName()});
+        QVERIFY(run.waitForFinished(20000));
+        const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (written.isEmpty()) {
+            QCOMPARE(lines, QStringList{QStringLiteral("threw: no desktop on screen %1").arg(index)});
+            return;
+        }
+        QList<int> screens;
+        for (const QString& line : lines) {
+            const QJsonArray w = QJsonDocument::fromJson(line.toUtf8()).array();
+            screens.append(w.at(0).toInt());
+            QCOMPARE(w.at(1).toString(), QStringLiteral("org.kde.image"));
+            QCOMPARE(w.at(2).toString(), QStringLiteral("Wallpaper/org.kde.image/General"));
+            QCOMPARE(w.at(3).toString(), QStringLiteral("Image"));
+            QCOMPARE(w.at(4).toString(), FileNames::fileUri(path));
+        }
+        QCOMPARE(screens, written);
     }
 
     // The shell's own refusals are told as they come, and no other call is tried
