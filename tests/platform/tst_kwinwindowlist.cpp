@@ -19,7 +19,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace tst_kwinwindowlist {
 
@@ -277,6 +280,56 @@ private slots:
         QVERIFY(script.section(QLatin1Char('\n'), 1).contains(QLatin1String("callDBus(muralisReceiver")));
         QCOMPARE(script.section(QLatin1Char('\n'), 1),
                  KWinWindowList::scriptText(QStringLiteral(":1.7")).section(QLatin1Char('\n'), 1));
+    }
+
+    // The script itself, run by a JavaScript engine (node, where installed) against a
+    // stand-in of KWin 6's scripting: it reports at every change that alters the
+    // list, and its reports place the windows as KWin 6 has them.
+    void scriptReportsKWin6Windows()
+    {
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node.isEmpty())
+            QSKIP("node is not installed");
+        QTemporaryDir dir;
+        QFile script(dir.filePath(QStringLiteral("windows.js")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(KWinWindowList::scriptText(QStringLiteral(":1.5")).toUtf8());
+        script.close();
+        QFile plan(dir.filePath(QStringLiteral("plan.json")));
+        QVERIFY(plan.open(QIODevice::WriteOnly));
+        plan.write("{\"windows\": [{\"id\": \"a\"}], \"steps\": ["
+                   "{\"add\": {\"id\": \"b\", \"output\": \"DP-2\", \"maximizeMode\": 3,"
+                   " \"frameGeometry\": {\"x\": 1920, \"y\": 0, \"width\": 1280, \"height\": 690}}},"
+                   "{\"change\": {\"id\": \"a\", \"set\": {\"fullScreen\": true}}},"
+                   "{\"change\": {\"id\": \"a\", \"set\": {\"fullScreen\": true}}},"
+                   "{\"desktop\": \"d2\"},"
+                   "{\"remove\": \"b\"}]}");
+        plan.close();
+
+        QProcess run;
+        run.start(node,
+                  {QStringLiteral(MURALIS_SOURCE_DIR "/tests/platform/data/kwin-scripting-stub.js"), script.fileName(),
+                   plan.fileName()});
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(run.readAllStandardError()), QString());
+        const QStringList calls = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QList<Displays::Screen> screens = twoScreens();
+        QList<QList<bool>> covered;
+        for (const QString& call : calls) {
+            QCOMPARE(call.section(u'\t', 0, 0),
+                     QStringLiteral("[\":1.5\",\"/io/github/muralis/KWinWindows\",\"io.github.muralis.KWinWindows\","
+                                    "\"report\"]"));
+            const QJsonObject report = QJsonDocument::fromJson(call.section(u'\t', 1).toUtf8()).object();
+            const QList<Window> shown = KWinWindowList::visibleWindows(report, screens, 1);
+            covered.append({coveredBy(shown, screens.at(0)), coveredBy(shown, screens.at(1))});
+        }
+        // The first report, then one per change; the same state twice is sent once.
+        QCOMPARE(covered,
+                 (QList<QList<bool>>{{false, false},
+                                     {false, true},  // maximized on DP-2
+                                     {true, true},   // full screen on HDMI-1
+                                     {false, false}, // another desktop shown
+                                     {false, false}}));
     }
 
     // The whole exchange: the list loads and runs its script in KWin, follows what
