@@ -24,7 +24,7 @@ PREFIX ?= /usr/local
 INSTALLED_TARGETS := muralis muralis_desktop_files
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build configure-release run test bench bench-video install package format clean
+.PHONY: deps configure build configure-release run test bench bench-video install package format clean desktop-plasma
 
 deps:
 	./scripts/install-deps
@@ -67,6 +67,12 @@ package: configure-release
 	cpack --config $(RELEASE_BUILD)/CPackConfig.cmake -G DEB -B $(RELEASE_BUILD)/package
 	rm -f muralis_*.deb
 	cp $(RELEASE_BUILD)/package/muralis_*.deb .
+
+# Tries the program on real KDE Plasma (plasmashell on kwin_wayland --virtual and on
+# kwin_x11 under Xvfb): a picture, a video, a window over it; not part of `make test`.
+desktop-plasma: configure
+	cmake --build $(BUILD) -j $(JOBS) --target muralis-probe
+	sh tests/desktops/plasma.sh $(BUILD)
 
 # Formats every C++ source with the repository's .clang-format (`make test` checks it).
 format:

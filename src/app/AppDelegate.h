@@ -123,6 +123,8 @@ private:
     QPointer<QSystemTrayIcon> m_statusItem;
     QPointer<QMenu> m_statusBarMenu;
     QPointer<QAction> m_desktopIconsAction;
+    // The separator that leads the desktop-icons item, shown with it.
+    QPointer<QAction> m_desktopIconsSeparator;
     // The video items and the separator before them: in the menu only while a video
     // wallpaper runs, kept aside otherwise.
     QPointer<QAction> m_videoSeparator;

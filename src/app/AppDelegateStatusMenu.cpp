@@ -79,13 +79,18 @@ void AppDelegate::buildStatusBarMenu()
     // Titled by the video's state.
     m_playPauseAction = addMenuAction({}, QStringLiteral("togglePlayPause"), &AppDelegate::togglePlayPause);
     m_muteAction = addMenuAction({}, QStringLiteral("toggleMute"), &AppDelegate::toggleMute);
-    m_statusBarMenu->addSeparator();
+    m_desktopIconsSeparator = m_statusBarMenu->addSeparator();
     m_desktopIconsAction = addMenuAction(QStringLiteral("hide_desktop_icons"), QStringLiteral("toggleDesktopIcons"),
                                          &AppDelegate::toggleDesktopIcons);
     m_desktopIconsAction->setCheckable(true);
-    // The tick follows the switch, also when the desktop turns a change down later.
-    connect(&m_services.desktopIcons(), &DesktopIconManager::isDesktopIconsHiddenChanged, m_desktopIconsAction,
+    // The tick follows the switch, also when the desktop turns a change down later;
+    // the item is there only where the desktop has icons to hide.
+    DesktopIconManager& icons = m_services.desktopIcons();
+    connect(&icons, &DesktopIconManager::isDesktopIconsHiddenChanged, m_desktopIconsAction,
             [this] { updateDesktopIconsMenuItemState(); });
+    connect(&icons, &DesktopIconManager::availabilityChanged, m_desktopIconsAction,
+            [this] { updateDesktopIconsMenuItemState(); });
+    icons.checkAvailability();
     m_statusBarMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
     // One way to give: the main window's donation page.
@@ -149,8 +154,13 @@ void AppDelegate::statusBarButtonClicked()
 
 void AppDelegate::updateDesktopIconsMenuItemState()
 {
-    if (m_desktopIconsAction)
-        m_desktopIconsAction->setChecked(m_services.desktopIcons().isDesktopIconsHidden());
+    if (!m_desktopIconsAction)
+        return;
+    const DesktopIconManager& icons = m_services.desktopIcons();
+    m_desktopIconsAction->setChecked(icons.isDesktopIconsHidden());
+    m_desktopIconsAction->setVisible(icons.isAvailable());
+    if (m_desktopIconsSeparator)
+        m_desktopIconsSeparator->setVisible(icons.isAvailable());
 }
 
 void AppDelegate::languageDidChange()

@@ -32,6 +32,7 @@
 #include "platform/DesktopIcons.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
+#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
@@ -59,6 +60,9 @@ void AppPlatform::quitEventLoop()
 }
 
 namespace {
+
+// Remembers that the user was told the video wallpaper covers the desktop's icons.
+constexpr char kDesktopIconsCoveredToldKey[] = "videoCoversDesktopIconsTold";
 
 // Lets the work handed to worker threads run out before any service ends.
 class BackgroundWorkEnd final {
@@ -210,6 +214,19 @@ void AppServices::Parts::connect()
     // After each save the window monitor follows the intelligent control switch.
     QObject::connect(&settings, &SettingsManager::settingsSaved, &videoWallpapers,
                      &VideoWallpaperManager::intelligentControlChanged);
+    if (platform.videoHidesDesktopIcons)
+        QObject::connect(&videoWallpapers, &VideoWallpaperManager::stateChanged, &videoWallpapers, [this] {
+            const QString said = QString::fromLatin1(kDesktopIconsCoveredToldKey);
+            if (!videoWallpapers.isPlaying() || platform.defaults.boolean(said, false))
+                return;
+            platform.defaults.setValue(said, true);
+            const QString text = L(QStringLiteral("video_wallpaper_covers_desktop_icons"));
+            qCInfo(lcApp).noquote() << "Telling once that the video wallpaper covers the desktop icons";
+            if (mainWindowShown && mainWindowShown())
+                notices.showSuccess(text);
+            else
+                platform.notifier.post(L(QStringLiteral("app_name")), text);
+        });
 }
 
 AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))

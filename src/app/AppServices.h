@@ -80,6 +80,9 @@ struct AppPlatform {
     // The wallpaper change frequency runs the random change (a test of that
     // schedule builds its own).
     bool changeWallpaperOnSchedule = true;
+    // The video wallpaper covers the desktop's icons (Plasma draws them with its own
+    // picture, under the video): the user hears it once, when a video first plays.
+    bool videoHidesDesktopIcons = false;
     // Ends the program.
     std::function<void()> terminate = &AppPlatform::quitEventLoop;
     // A uniform random index below `count` (count > 0); empty: the system's random source.

@@ -81,7 +81,8 @@ AppPlatform LinuxPlatform::appPlatform() const
                        .dataFolder = Places::dataFolder(),
                        .config = p.config,
                        .preferredLanguages = systemPreferredLanguages(),
-                       .watchNetwork = true};
+                       .watchNetwork = true,
+                       .videoHidesDesktopIcons = p.video.hidesDesktopIcons()};
 }
 
 const VideoWallpaperWay& LinuxPlatform::videoWay() const

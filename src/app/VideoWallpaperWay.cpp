@@ -2,6 +2,7 @@
 
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "platform/Displays.h"
+#include "platform/KWinWindowList.h"
 #include "platform/LogCategories.h"
 #include "platform/SwayWindowList.h"
 #include "platform/WaylandConnection.h"
@@ -13,8 +14,19 @@
 
 namespace muralis {
 
+namespace {
+
+bool onPlasma()
+{
+    const QStringList names = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(QLatin1Char(':'));
+    return names.contains(QLatin1String("kde"));
+}
+
+} // namespace
+
 VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
 {
+    m_hidesDesktopIcons = onPlasma();
     QString waylandProblem;
     m_wayland = WaylandConnection::open(&waylandProblem);
     if (m_wayland && m_wayland->hasLayerShell()) {
@@ -29,6 +41,10 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
         if (const QString sway = qEnvironmentVariable("SWAYSOCK"); !sway.isEmpty()) {
             qCInfo(lcVideo).noquote() << "covered outputs: what sway shows, from its IPC at" << sway;
             m_windows = std::make_unique<SwayWindowList>(sway, displays);
+        } else if (!m_wayland->hasToplevelList() && KWinWindowList::offeredOn(QDBusConnection::sessionBus())) {
+            // KWin lists its windows to no other program: a script of ours inside it tells them.
+            qCInfo(lcVideo).noquote() << "covered outputs: the windows KWin reports to a script of ours";
+            m_windows = std::make_unique<KWinWindowList>(QDBusConnection::sessionBus(), displays);
         } else {
             m_windows = std::make_unique<WaylandWindowList>(*m_wayland, displays);
         }
@@ -64,6 +80,7 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
         return;
     }
 
+    m_hidesDesktopIcons = false;
     qCWarning(lcVideo).noquote() << QStringLiteral(
                                         "video wallpaper: no way to show a video. Looked for the layer shell "
                                         "of a Wayland compositor (")

@@ -29,13 +29,18 @@ public:
     VideoWallpaperWay& operator=(const VideoWallpaperWay&) = delete;
 
     Kind kind() const { return m_kind; }
+    // Whether a video shown this way covers the desktop's icons: on KDE Plasma, whose
+    // shell draws its icons and its picture as one, below the video.
+    bool hidesDesktopIcons() const { return m_hidesDesktopIcons; }
     VideoWallpaperBackend& backend() const { return *m_backend; }
     // The windows whose coverage pauses the video: on the layer shell what sway shows
-    // (under sway) or the compositor's toplevels, else the X11 window manager's list.
+    // (under sway), what KWin reports to a script (KWin, which lists no toplevels to
+    // others) or the compositor's toplevels, else the X11 window manager's list.
     WindowList& windows() const { return *m_windows; }
 
 private:
     Kind m_kind = Kind::none;
+    bool m_hidesDesktopIcons = false;
     // In the order they are made and the reverse of their end: the surfaces live on
     // the connection, and the window list reads it.
     std::unique_ptr<WaylandConnection> m_wayland;

@@ -39,6 +39,7 @@ void DesktopIconManager::setDesktopIconsHidden(bool hidden)
     if (hidden == m_hidden)
         return;
     m_hidden = hidden;
+    ++m_changes;
     emit isDesktopIconsHiddenChanged();
     applyDesktopIconsVisibility(0);
     saveSettings();
@@ -63,6 +64,21 @@ void DesktopIconManager::syncWithSystemState(SyncCompletion completion)
                      }
                      if (completion)
                          completion(m_hidden, result.status);
+                 });
+}
+
+void DesktopIconManager::checkAvailability()
+{
+    const quint64 asked = m_changes;
+    inBackground([](DesktopIcons& icons) { return icons.readVisible(); },
+                 [this, asked](const DesktopIcons::Result& result) {
+                     logRead(result);
+                     if (asked != m_changes)
+                         return;
+                     if (result.status == DesktopIcons::Status::Unsupported)
+                         assignWithoutApplying(false); // nothing hides the icons here
+                     else if (result.done())
+                         assignWithoutApplying(!result.visible);
                  });
 }
 
@@ -242,7 +258,15 @@ void DesktopIconManager::inBackground(std::function<DesktopIcons::Result(Desktop
     // The desktop's tools are asked on a worker; the answer comes back only while this lives.
     m_scheduler.runInBackground(
         this, [icons = &m_icons, work = std::move(work)] { return work(*icons); },
-        [done = std::move(done)](DesktopIcons::Result result) { done(result); });
+        [this, done = std::move(done)](DesktopIcons::Result result) {
+            const bool available = result.status != DesktopIcons::Status::Unsupported;
+            if (available != m_available) {
+                m_available = available;
+                qCInfo(lcEngine).noquote() << "Desktop icons switch offered:" << yesNo(available);
+                emit availabilityChanged();
+            }
+            done(result);
+        });
 }
 
 } // namespace muralis

@@ -17,11 +17,14 @@ class UserDefaults;
 // a little later and writes it again when the desktop did not take it, a bounded
 // number of times. When the desktop refuses the change or never takes it, an error
 // notice says so and the flag goes back to the desktop's state. The flag is
-// remembered under "hideDesktopIcons".
+// remembered under "hideDesktopIcons". Whether the switch acts at all (the desktop
+// has such a setting) is learnt from the desktop's first answer; a desktop without
+// one is not offered the switch.
 class DesktopIconManager final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isDesktopIconsHidden READ isDesktopIconsHidden WRITE setDesktopIconsHidden NOTIFY
                    isDesktopIconsHiddenChanged)
+    Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY availabilityChanged)
 public:
     // How one attempt to bring the desktop in line with the flag ended.
     enum class Outcome {
@@ -56,17 +59,25 @@ public:
                        QObject* parent = nullptr);
 
     bool isDesktopIconsHidden() const { return m_hidden; }
+    // Whether this desktop has an icon setting the switch acts on: false once an
+    // answer of the desktop said it has none, true again once one said it has.
+    // Unknown until the desktop first answered (a sync finds out), and then true.
+    bool isAvailable() const { return m_available; }
     // A different value is applied to the desktop and remembered; the same value does nothing.
     void setDesktopIconsHidden(bool hidden);
     void toggleDesktopIcons();
     // Adopts the desktop's actual state without applying or remembering it.
     void syncWithSystemState(SyncCompletion completion = {});
+    // Asks the desktop whether it has an icon setting (isAvailable) and adopts its
+    // state as a sync does, unless the switch changed meanwhile.
+    void checkAvailability();
 
     void loadSettings();
     void saveSettings();
 
 signals:
     void isDesktopIconsHiddenChanged();
+    void availabilityChanged();
     // Each attempt started by a change (and each of its retries) ends with one of these.
     void applyFinished(DesktopIconManager::Outcome outcome);
 
@@ -92,6 +103,10 @@ private:
     Scheduler& m_scheduler;
     ErrorNotice m_showError;
     bool m_hidden = false;
+    bool m_available = true;
+    // Counts the switch's changes: an answer to a question asked before the last
+    // change does not overrule it.
+    quint64 m_changes = 0;
 };
 
 } // namespace muralis

@@ -72,11 +72,12 @@ QList<LinuxDesktopIcons::Candidate> LinuxDesktopIcons::candidates() const
                     {Kind::GSettingsBoolean, "org.gnome.desktop.background", "show-desktop-icons"}};
         if (name == QLatin1String("gnome") || name == QLatin1String("gnome-classic") || name == QLatin1String("ubuntu"))
             // GNOME Shell draws no icons itself; an extension does, and it has no
-            // key to hide them all: the extension itself is the switch.
+            // key to hide them all: the extension itself is the switch. Without one
+            // the desktop has no icons (its old "show-desktop-icons" key is read by
+            // nobody since the file manager stopped drawing the desktop).
             return {{Kind::ShellExtension, "org.gnome.shell.extensions.ding", "ding@rastersoft.com"},
                     {Kind::ShellExtension, "org.gnome.shell.extensions.gtk4-ding", "gtk4-ding@smedius.gitlab.com"},
-                    {Kind::ShellExtension, "org.gnome.shell.extensions.desktop-icons", "desktop-icons@csoriano"},
-                    {Kind::GSettingsBoolean, "org.gnome.desktop.background", "show-desktop-icons"}};
+                    {Kind::ShellExtension, "org.gnome.shell.extensions.desktop-icons", "desktop-icons@csoriano"}};
         if (name == QLatin1String("x-cinnamon") || name == QLatin1String("cinnamon"))
             return {{Kind::NemoLayout, "org.nemo.desktop", "desktop-layout"},
                     {Kind::GSettingsBoolean, "org.nemo.desktop", "show-desktop-icons"}};

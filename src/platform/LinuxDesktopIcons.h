@@ -11,15 +11,16 @@
 namespace muralis {
 
 // The desktop-icon setting of the running Linux desktop:
-// - GNOME: the desktop-icons shell extension (DING and its forks) switched on and
-//   off with gnome-extensions; without one, "show-desktop-icons" of
-//   org.gnome.desktop.background (GNOME Flashback: its own "show-icons" first),
-//   through gsettings;
+// - GNOME Shell: the desktop-icons shell extension (DING and its forks) switched on
+//   and off with gnome-extensions; without one the desktop has no icons, and no
+//   setting. GNOME Flashback: its own "show-icons", else "show-desktop-icons" of
+//   org.gnome.desktop.background, through gsettings;
 // - Cinnamon: Nemo's "desktop-layout" ("false::false" draws no icons) or, on older
 //   Nemo, its "show-desktop-icons", through gsettings;
 // - MATE: Caja's "show-desktop-icons" of org.mate.background;
 // - XFCE: xfconf's /desktop-icons/style of the xfce4-desktop channel (0 = none).
-// Anything else is unsupported. Every tool runs with an argument list and a time-out.
+// Anything else is unsupported: KDE Plasma's folder view has no setting that hides
+// its icons. Every tool runs with an argument list and a time-out.
 class LinuxDesktopIcons final : public DesktopIcons {
 public:
     explicit LinuxDesktopIcons(QString currentDesktop);

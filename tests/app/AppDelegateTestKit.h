@@ -111,6 +111,8 @@ inline QStringList menuOutline(const QMenu* menu)
 {
     QStringList outline;
     for (const QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue; // what a tray host shows
         if (action->isSeparator()) {
             outline.append(QStringLiteral("-"));
             continue;

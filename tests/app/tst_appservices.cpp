@@ -37,6 +37,7 @@ private slots:
     void unnamedDisplaysAreNamedInTheInterfaceLanguage();
     void windowsFollowTheReadingDirectionOfTheLanguage();
     void videoWallpaperPlaysAgainAfterARestart();
+    void coveredDesktopIconsAreToldOnce();
 };
 
 void TestAppServices::servicesShareOneClock()
@@ -196,6 +197,39 @@ void TestAppServices::videoWallpaperPlaysAgainAfterARestart()
     QCOMPARE(player->volume(), 0.0f);
     QVERIFY(!rig.app().videoWallpapers().isPlaying());
     QVERIFY(rig.app().videoWallpapers().isMuted());
+}
+
+// Where a playing video covers the desktop's icons (Plasma), the user hears it
+// once: not at every video, nor at every start of the program.
+void TestAppServices::coveredDesktopIconsAreToldOnce()
+{
+    QTemporaryDir folder;
+    const QString preferences = folder.filePath(QStringLiteral("preferences.json"));
+    const QString clip = folder.filePath(QStringLiteral("sea.mp4"));
+    QFile file(clip);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a video");
+    file.close();
+    const auto twoVideos = [&](bool hidesIcons) {
+        JsonUserDefaults defaults(preferences);
+        ServicesRig rig(ServicesRig::Options{.defaults = &defaults, .videoHidesDesktopIcons = hidesIcons});
+        rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
+        rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+        rig.scheduler.runPending();
+        VideoWallpaperManager& video = rig.app().videoWallpapers();
+        for (int round = 0; round < 2; ++round) {
+            video.startVideoWallpaper(clip, DisplayTarget::all(), [](bool, std::optional<QString>) {});
+            rig.scheduler.runPending();
+            if (!video.isPlaying())
+                return QStringList{QStringLiteral("no video played")};
+            video.stopVideoWallpaper();
+            rig.scheduler.runPending();
+        }
+        return rig.notifier.bodies();
+    };
+    QCOMPARE(twoVideos(false), QStringList{});
+    QCOMPARE(twoVideos(true), QStringList{L(QStringLiteral("video_wallpaper_covers_desktop_icons"))});
+    QCOMPARE(twoVideos(true), QStringList{});
 }
 
 MURALIS_TEST_MAIN(TestAppServices)

@@ -205,6 +205,37 @@ private slots:
         QVERIFY(menuAction(delegate->statusBarMenu(), QStringLiteral("toggleDesktopIcons"))->isChecked());
     }
 
+    // Only a desktop with icons to hide is offered the item (Plasma's folder view and
+    // GNOME Shell without an icon extension have no such setting); it comes back
+    // once the desktop has one.
+    void desktopIconsItemOnlyWhereItActs()
+    {
+        FakeProgram program;
+        program.rig.icons.supported = false;
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        QMenu* menu = delegate->statusBarMenu();
+        QCOMPARE(
+            menuOutline(menu),
+            (QStringList{QStringLiteral("openMainWindow: ") + t("open_main_window"), QStringLiteral("-"),
+                         QStringLiteral("changeWallpaper: ") + t("change_wallpaper"), QStringLiteral("-"),
+                         QStringLiteral("showAbout: ") + t("about_us"), QStringLiteral("showDonate: ") + t("donate_us"),
+                         QStringLiteral("-"), QStringLiteral("quitApplication: ") + t("quit_wallpaper")}));
+        program.startVideo();
+        program.scheduler.runPending();
+        QCOMPARE(menuOutline(menu).mid(3, 4),
+                 (QStringList{QStringLiteral("-"), QStringLiteral("togglePlayPause: ") + t("pause_wallpaper"),
+                              QStringLiteral("toggleMute: ") + t("mute_wallpaper"), QStringLiteral("-")}));
+        QCOMPARE(menuOutline(menu).at(7), QStringLiteral("showAbout: ") + t("about_us"));
+
+        program.rig.icons.supported = true;
+        program.app().desktopIcons().checkAvailability();
+        program.scheduler.runPending();
+        QVERIFY(menuOutline(menu).contains(QStringLiteral("toggleDesktopIcons: ") + t("hide_desktop_icons")
+                                           + QStringLiteral(" [ ]")));
+    }
+
     // The desktop refuses the change: the user is told where they look (the window's
     // notices while it is shown, the desktop's notifications otherwise), and the tick
     // shows the desktop's state again.

@@ -67,6 +67,7 @@ private slots:
     void unreadableSettingAfterTheWriteEndsBeforeTheCheck();
     void unsupportedDesktopShowsNoticeAndKeepsTheFlagFalse();
     void quickChangesRunSideBySideAndCheckTheFinalFlag();
+    void availabilityIsLearntFromTheDesktop();
     void syncAdoptsTheDesktopStateWithoutApplying_data();
     void syncAdoptsTheDesktopStateWithoutApplying();
     void pendingStepsDoNotOutliveTheManager();
@@ -260,6 +261,42 @@ void TestDesktopIconManager::unsupportedDesktopShowsNoticeAndKeepsTheFlagFalse()
     remembered.scheduler.advance(10s);
     QVERIFY(!remembered.manager->isDesktopIconsHidden());
     QCOMPARE(remembered.stored(), QVariant(false));
+}
+
+// The switch is offered only on a desktop with an icon setting: a check finds out,
+// quietly, adopting the desktop's state; a later answer can change it (a
+// desktop-icon extension installed). A change of the switch made while the check
+// waits is not overruled by its answer.
+void TestDesktopIconManager::availabilityIsLearntFromTheDesktop()
+{
+    Fixture f(true);
+    f.icons.supported = false;
+    QSignalSpy availability(f.manager.get(), &DesktopIconManager::availabilityChanged);
+    QVERIFY(f.manager->isAvailable());
+    f.manager->checkAvailability();
+    f.scheduler.advance(1s);
+    QVERIFY(!f.manager->isAvailable());
+    QCOMPARE(availability.count(), 1);
+    QVERIFY(!f.manager->isDesktopIconsHidden()); // nothing hides the icons here
+    QVERIFY(f.notices.isEmpty());                // nobody asked for anything
+
+    f.manager->checkAvailability();
+    f.scheduler.advance(1s);
+    QCOMPARE(availability.count(), 1);
+
+    f.icons.supported = true;
+    f.icons.visible = false;
+    f.manager->checkAvailability();
+    f.scheduler.advance(1s);
+    QVERIFY(f.manager->isAvailable());
+    QCOMPARE(availability.count(), 2);
+    QVERIFY(f.manager->isDesktopIconsHidden());
+
+    f.manager->checkAvailability();
+    f.manager->setDesktopIconsHidden(false); // before the desktop answered
+    f.scheduler.advance(10s);
+    QVERIFY(!f.manager->isDesktopIconsHidden());
+    QVERIFY(f.icons.visible);
 }
 
 void TestDesktopIconManager::quickChangesRunSideBySideAndCheckTheFinalFlag()

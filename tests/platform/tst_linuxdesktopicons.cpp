@@ -144,13 +144,6 @@ void TestLinuxDesktopIcons::gsettingsKeysHideAndShow_data()
     QTest::addColumn<QString>("shownValue");  // and after showing again
 
     const QString background = QStringLiteral("org.gnome.desktop.background show-desktop-icons b true");
-    QTest::newRow("GNOME") << "GNOME" << QStringList{background} << "org.gnome.desktop.background show-desktop-icons"
-                           << "false"
-                           << "true";
-    QTest::newRow("Ubuntu's GNOME session")
-        << "ubuntu:GNOME" << QStringList{background} << "org.gnome.desktop.background show-desktop-icons"
-        << "false"
-        << "true";
     QTest::newRow("GNOME Flashback prefers its own desktop")
         << "GNOME-Flashback:GNOME"
         << QStringList{QStringLiteral("org.gnome.gnome-flashback.desktop show-icons b true"), background}
@@ -216,6 +209,11 @@ void TestLinuxDesktopIcons::desktopsWithoutSettingAreUnsupported_data()
                          << QStringList{QStringLiteral("org.gnome.desktop.background show-desktop-icons b true")};
     QTest::newRow("no desktop named") << "" << QStringList{};
     QTest::newRow("GNOME without the schema") << "GNOME" << QStringList{};
+    // GNOME Shell keeps the old key, which nobody reads: no icons to hide.
+    QTest::newRow("GNOME Shell without an icon extension")
+        << "ubuntu:GNOME"
+        << QStringList{QStringLiteral("org.gnome.shell.extensions.ding show-home b true"),
+                       QStringLiteral("org.gnome.desktop.background show-desktop-icons b true")};
     QTest::newRow("Cinnamon without Nemo's key")
         << "X-Cinnamon" << QStringList{QStringLiteral("org.nemo.desktop font s 'Sans'")};
 }
@@ -283,8 +281,6 @@ void TestLinuxDesktopIcons::gnomeIconExtensionIsSwitchedOnAndOff_data()
                                         << "gnome-extensions ding@rastersoft.com";
     QTest::newRow("older GNOME") << QByteArray(oldStateLines) << "ding@rastersoft.com"
                                  << "gnome-extensions ding@rastersoft.com";
-    QTest::newRow("schema left without its extension") << QByteArray(newStateLines) << "other@example.org"
-                                                       << "gsettings org.gnome.desktop.background show-desktop-icons";
 }
 
 void TestLinuxDesktopIcons::gnomeIconExtensionIsSwitchedOnAndOff()

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryFile>
 
 namespace muralis::test {
 
@@ -21,14 +22,30 @@ public:
 
     static QString daemonPath() { return QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")); }
 
-    // Starts the daemon and reads its address; false when it did not come up.
+    // Starts the daemon and reads its address; false when it did not come up. The
+    // daemon starts no service of the machine's own (the desktops' notification
+    // services, for one): a name nobody on the bus owns stays unowned.
     bool start()
     {
         const QString daemon = daemonPath();
-        if (daemon.isEmpty())
+        if (daemon.isEmpty() || !m_config.open())
             return false;
+        m_config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig>\n"
+                       "  <type>session</type>\n"
+                       "  <listen>unix:tmpdir=/tmp</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n");
+        m_config.close();
         m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+                       {QStringLiteral("--config-file=") + m_config.fileName(), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address")});
         if (!m_daemon.waitForStarted())
             return false;
         const QDeadlineTimer deadline(StartTimeoutMs);
@@ -56,6 +73,7 @@ public:
 
 private:
     static constexpr int StartTimeoutMs = 5000;
+    QTemporaryFile m_config;
     QProcess m_daemon;
     QString m_address;
     int m_connections = 0;

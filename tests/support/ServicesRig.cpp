@@ -27,6 +27,7 @@ ServicesRig::ServicesRig(Options options)
                                        .tray = options.tray,
                                        .windowActivation = options.windowActivation});
     facilities.changeWallpaperOnSchedule = options.changeWallpaperOnSchedule;
+    facilities.videoHidesDesktopIcons = options.videoHidesDesktopIcons;
     services = std::make_unique<AppServices>(facilities);
     host = std::make_unique<QWidget>();
     QPalette palette = host->palette();

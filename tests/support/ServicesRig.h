@@ -43,6 +43,8 @@ struct ServicesRig : FakePlatform {
         // Whether the services run the wallpaper change schedule (a test of the
         // schedule runs its own).
         bool changeWallpaperOnSchedule = true;
+        // Whether a video wallpaper covers the desktop's icons (as on Plasma).
+        bool videoHidesDesktopIcons = false;
     };
 
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "engine/DesktopIconManager.h"
+#include "screens/settings/SettingsItemRow.h"
 #include "screens/settings/SettingsRowFrame.h"
 #include "screens/settings/SwitchLine.h"
 
@@ -27,6 +28,11 @@ HideDesktopIconsSetting::HideDesktopIconsSetting(SettingsManager& settings, Desk
     connect(&m_icons, &DesktopIconManager::isDesktopIconsHiddenChanged, this, [this] {
         m_line->refresh();
         applyToggle(m_icons.isDesktopIconsHidden());
+    });
+    setProperty(SettingsItemRow::OfferedProperty, icons.isAvailable());
+    connect(&m_icons, &DesktopIconManager::availabilityChanged, this, [this] {
+        setProperty(SettingsItemRow::OfferedProperty, m_icons.isAvailable());
+        emit offeredChanged();
     });
 }
 

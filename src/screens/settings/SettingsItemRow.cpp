@@ -197,6 +197,9 @@ QString SettingsItemRow::foldedForSearch(const QString& text)
 
 bool SettingsItemRow::matches(const QString& text) const
 {
+    const QVariant offered = m_content ? m_content->property(OfferedProperty) : QVariant();
+    if (offered.isValid() && !offered.toBool())
+        return false;
     const QString needle = foldedForSearch(text.trimmed());
     if (needle.isEmpty())
         return true;

@@ -51,8 +51,10 @@ public:
     QStringList shownSubtitleLines() const;
 
     // Whether the title or the description contains `text`, in any case and with or
-    // without accents ("cle" finds "Clé"); an empty text matches.
+    // without accents ("cle" finds "Clé"); an empty text matches. A row whose content
+    // says it is not offered on this desktop (OfferedProperty false) matches nothing.
     bool matches(const QString& text) const;
+    static constexpr auto OfferedProperty = "offered";
     // `text` as searches compare it: case folded, accents and other marks dropped.
     static QString foldedForSearch(const QString& text);
 

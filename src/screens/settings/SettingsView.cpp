@@ -111,6 +111,11 @@ SettingsView::SettingsView(const SettingsServices& services, PageContext& contex
     }
     column->addSpacing(BottomSpace);
     column->addStretch(1);
+    // A row this desktop does not offer is left out from the start.
+    for (SettingsSection* section : std::as_const(m_sections))
+        for (SettingsItemRow* row : section->rows())
+            if (!row->matches(QString()))
+                row->hide();
 
     connect(&context.routes(), &PageRoutes::revealSettingsRow, this, &SettingsView::revealRow);
     // The size shown follows the cache: measured again after each download and
@@ -172,8 +177,10 @@ void SettingsView::buildSections()
 
     // Linux has no Dock and no menu bar to keep in step with the video: those two
     // settings keep their stored values but have no row here.
+    auto* iconsRow = new HideDesktopIconsSetting(settings, app.desktopIcons);
+    connect(iconsRow, &HideDesktopIconsSetting::offeredChanged, this, &SettingsView::applySearch);
     section(QStringLiteral("⚙️ "), QStringLiteral("app_behavior"),
-            {item(QStringLiteral("hide_desktop_icons"), new HideDesktopIconsSetting(settings, app.desktopIcons)),
+            {item(QStringLiteral("hide_desktop_icons"), iconsRow),
              item(QStringLiteral("launch_at_login"), makeLaunchAtLoginSetting(settings)),
              item(QStringLiteral("auto_check_updates"), new UpdateCheckSetting(settings))});
 }

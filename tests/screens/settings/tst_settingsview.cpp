@@ -82,6 +82,7 @@ private slots:
     void registeredAsTheSettingsPage();
     void languageSwitchKeepsTheScrolledPlace_data();
     void languageSwitchKeepsTheScrolledPlace();
+    void desktopIconsRowOnlyWhereItActs();
     void screenshots();
 };
 
@@ -441,6 +442,28 @@ void TestSettingsView::registeredAsTheSettingsPage()
     QWidget* page = registry.make(MenuItem::settings, rig.context, rig.host.get());
     QVERIFY(qobject_cast<SettingsView*>(page));
     delete page;
+}
+
+// A desktop without icons to hide (Plasma, GNOME Shell without an icon extension)
+// has no "Hide Desktop Icons" row, also not in a search; it comes back once the
+// desktop has such a setting.
+void TestSettingsView::desktopIconsRowOnlyWhereItActs()
+{
+    SettingsPageRig rig;
+    rig.icons.supported = false;
+    SettingsView& page = rig.showPage();
+    rig.scheduler.advance(std::chrono::seconds(1));
+    const QString title = QStringLiteral("Hide Desktop Icons");
+    QVERIFY(!page.visibleCardTitles().contains(title));
+    QVERIFY(page.visibleCardTitles().contains(QStringLiteral("Launch at Login")));
+    page.setSearchText(QStringLiteral("desktop icons"));
+    QVERIFY(page.visibleCardTitles().isEmpty());
+    page.setSearchText(QString());
+
+    rig.icons.supported = true;
+    rig.app().desktopIcons().checkAvailability();
+    rig.scheduler.advance(std::chrono::seconds(1));
+    QVERIFY(page.visibleCardTitles().contains(title));
 }
 
 void TestSettingsView::screenshots()
