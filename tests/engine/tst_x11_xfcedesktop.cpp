@@ -16,6 +16,7 @@
 #include "support/TestMain.h"
 #include "support/VideoPixels.h"
 #include "support/X11RootReader.h"
+#include "support/X11Stacking.h"
 #include "support/X11Windows.h"
 
 #include <QElapsedTimer>
@@ -29,53 +30,16 @@
 namespace tst_x11_xfcedesktop {
 
 using namespace muralis;
+using test::cardinalsOf;
 using test::classify;
 using test::Colour;
+using test::MaximizedWindow;
+using test::topLevelOf;
+using test::topLevels;
+using test::windowTakingClicksAt;
 using test::X11RootReader;
 
 namespace {
-
-QList<quint32> cardinalsOf(const X11RootReader& x, quint32 window, const char* property, xcb_atom_t type)
-{
-    QList<quint32> values;
-    auto* reply
-        = xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, x.atom(property), type, 0, 1024), nullptr);
-    if (reply && reply->format == 32) {
-        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-        values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    free(reply);
-    return values;
-}
-
-// The root window's children, bottom to top.
-QList<quint32> topLevels()
-{
-    X11RootReader x;
-    QList<quint32> order;
-    auto* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, x.screen->root), nullptr);
-    if (tree) {
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        order = QList<quint32>(children, children + xcb_query_tree_children_length(tree));
-    }
-    free(tree);
-    return order;
-}
-
-// The top-level window that holds `window`: itself, or the window manager's frame.
-quint32 topLevelOf(quint32 window)
-{
-    X11RootReader x;
-    for (int depth = 0; depth < 8; ++depth) {
-        auto* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, window), nullptr);
-        const quint32 parent = tree ? tree->parent : 0;
-        free(tree);
-        if (!parent || parent == x.screen->root)
-            return window;
-        window = parent;
-    }
-    return 0;
-}
 
 // xfdesktop's desktop window, once the window manager lists it and it shows; 0 before.
 quint32 xfdesktopWindow()
@@ -96,25 +60,6 @@ bool isDirectlyAboveTheDesktop(quint32 window)
     const QList<quint32> order = topLevels();
     const qsizetype desktop = order.indexOf(topLevelOf(xfdesktopWindow()));
     return desktop >= 0 && order.indexOf(window) == desktop + 1;
-}
-
-// The window a click at `point` goes to, as the server picks it (input shapes
-// counted): the pointer is moved there, and the windows under it asked for down to
-// the deepest.
-quint32 windowTakingClicksAt(const QPoint& point)
-{
-    X11RootReader x;
-    xcb_warp_pointer(x.c, XCB_NONE, x.screen->root, 0, 0, 0, 0, qint16(point.x()), qint16(point.y()));
-    quint32 window = x.screen->root;
-    for (int depth = 0; depth < 12; ++depth) {
-        auto* pointer = xcb_query_pointer_reply(x.c, xcb_query_pointer(x.c, window), nullptr);
-        const quint32 child = pointer ? pointer->child : 0;
-        free(pointer);
-        if (!child)
-            break;
-        window = child;
-    }
-    return window;
 }
 
 // The colours seen at `point` of the screen over `ms`.
@@ -158,25 +103,6 @@ struct Panel {
     {
         const QList<quint32> area = cardinalsOf(x, x.screen->root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
         return area.size() >= 4 ? QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3])) : QRect();
-    }
-};
-
-// An application's window that asks to start maximized.
-struct MaximizedWindow {
-    X11RootReader x;
-    xcb_window_t id = 0;
-    MaximizedWindow()
-    {
-        id = xcb_generate_id(x.c);
-        const quint32 background = 0x00ff00;
-        xcb_create_window(x.c, XCB_COPY_FROM_PARENT, id, x.screen->root, 100, 100, 400, 300, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual, XCB_CW_BACK_PIXEL, &background);
-        const std::array<xcb_atom_t, 2> state{x.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                                              x.atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, id, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2,
-                            state.data());
-        xcb_map_window(x.c, id);
-        xcb_flush(x.c);
     }
 };
 
@@ -306,6 +232,8 @@ private slots:
 
         // An application's window still comes above the video.
         MaximizedWindow application;
+        // Framed and shown first: until then it is a top-level window of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(test::isViewable(application.id), 10000);
         QTRY_VERIFY(topLevels().indexOf(topLevelOf(application.id)) > topLevels().indexOf(id));
         QTRY_COMPARE(windowTakingClicksAt(screen.center()), application.id);
         // xfdesktop restarted (its window goes and comes): the video goes back above it.
