@@ -9,6 +9,7 @@
 #include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
+#include "engine/WallpaperWindow.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemNotifier.h"
 #include "platform/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 namespace muralis {
@@ -31,6 +33,8 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
             &MuralisApp::tellVideoFileRanOut);
     connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingDisplayWentAway, this,
             &MuralisApp::tellVideoDisplayWentAway);
+    connect(&m_services.videoWallpapers(), &VideoWallpaperManager::stateChanged, this,
+            &MuralisApp::tellIconsCoveredOnce);
     // A failure the services report while the window is on screen is told in it.
     m_services.followMainWindow([this] { return hasVisibleMainWindow(); });
 }
@@ -112,6 +116,10 @@ void MuralisApp::handleLaunchVisibility()
 void MuralisApp::hideAllWindows()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
+        // A window the window manager never handles is none of the program's windows:
+        // the tray icon's own, which an XEmbed tray holds, among them.
+        if (widget->windowFlags().testFlag(Qt::BypassWindowManagerHint))
+            continue;
         if (widget->isVisible() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog))
             widget->hide();
     }
@@ -210,6 +218,18 @@ void MuralisApp::tellVideoStopped(const QString& text)
         m_services.notices().showError(text);
     else
         m_services.notifier().post(L(QStringLiteral("app_name")), text);
+}
+
+void MuralisApp::tellIconsCoveredOnce()
+{
+    if (m_toldIconsCovered)
+        return;
+    const QList<WallpaperWindow*> windows = m_services.videoWallpapers().wallpaperWindows();
+    if (std::none_of(windows.cbegin(), windows.cend(),
+                     [](const WallpaperWindow* w) { return w->coversDesktopIcons(); }))
+        return;
+    m_toldIconsCovered = true;
+    m_services.notifier().post(L(QStringLiteral("app_name")), L(QStringLiteral("video_wallpaper_hides_icons")));
 }
 
 } // namespace muralis

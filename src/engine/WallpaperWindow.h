@@ -17,6 +17,9 @@ public:
     // layout (a surface bound to its output does); a window placed at coordinates
     // does not.
     virtual bool followsScreenPosition() const { return false; }
+    // Whether the video hides the desktop's icons: it sits above a desktop that draws
+    // them in the same window as its picture.
+    virtual bool coversDesktopIcons() const { return false; }
 };
 
 } // namespace muralis

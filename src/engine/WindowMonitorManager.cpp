@@ -88,7 +88,7 @@ void WindowMonitorManager::checkAllDisplays()
     const Windows windows = m_windows.windows();
     for (const Displays::Screen& screen : screens) {
         const quint32 id = screen.number;
-        const std::optional<QString> cover = coverOf(screen.geometry, windows);
+        const std::optional<QString> cover = coverOf(roomOf(screen.geometry), windows);
         const bool covered = cover.has_value();
         const auto state = m_displayWallpaperStates.constFind(id);
         const bool known = state != m_displayWallpaperStates.constEnd();
@@ -109,17 +109,17 @@ void WindowMonitorManager::checkAllDisplays()
 
 bool WindowMonitorManager::isDisplayCovered(quint32 displayID) const
 {
-    return coverOf(displayBounds(displayID), m_windows.windows()).has_value();
+    return coverOf(roomOf(displayBounds(displayID)), m_windows.windows()).has_value();
 }
 
 bool WindowMonitorManager::hasFullScreenWindow(quint32 displayID) const
 {
-    return hasFullScreenWindowIn(displayBounds(displayID), m_windows.windows());
+    return hasFullScreenWindowIn(roomOf(displayBounds(displayID)), m_windows.windows());
 }
 
 double WindowMonitorManager::windowCoverageRatio(quint32 displayID) const
 {
-    return coverageRatioIn(displayBounds(displayID), m_windows.windows());
+    return coverageRatioIn(roomOf(displayBounds(displayID)), m_windows.windows());
 }
 
 QRect WindowMonitorManager::displayBounds(quint32 displayID) const
@@ -130,45 +130,56 @@ QRect WindowMonitorManager::displayBounds(quint32 displayID) const
     return {};
 }
 
-std::optional<QString> WindowMonitorManager::coverOf(const QRect& display, const Windows& windows)
+WindowMonitorManager::Room WindowMonitorManager::roomOf(const QRect& display) const
 {
-    if (hasFullScreenWindowIn(display, windows))
+    // The work area spans every display; a display it leaves out (a panel's own screen
+    // beside a work area that cannot say so) keeps its whole area.
+    const QRect usable = display.intersected(m_windows.workArea());
+    return Room{display, usable.isEmpty() ? display : usable};
+}
+
+std::optional<QString> WindowMonitorManager::coverOf(const Room& room, const Windows& windows)
+{
+    if (hasFullScreenWindowIn(room, windows))
         return QStringLiteral("Full screen app detected");
-    const double ratio = coverageRatioIn(display, windows);
+    const double ratio = coverageRatioIn(room, windows);
     if (ratio >= ScreenCoverageThreshold)
         return QStringLiteral("High window coverage detected (") + QString::number(qint64(std::trunc(ratio * 100)))
             + QStringLiteral("%)");
     return std::nullopt;
 }
 
-bool WindowMonitorManager::hasFullScreenWindowIn(const QRect& display, const Windows& windows)
+bool WindowMonitorManager::hasFullScreenWindowIn(const Room& room, const Windows& windows)
 {
-    if (!windows)
+    const double usableArea = area(room.usable);
+    if (!windows || usableArea <= 0)
         return false;
-    const double displayArea = area(display);
     for (const WindowList::Window& w : *windows) {
-        if (!w.geometry.isValid() || !w.geometry.intersects(display))
+        if (!w.geometry.isValid() || !w.geometry.intersects(room.display))
             continue;
         if (isShellWindow(w))
             continue;
-        // The window manager's own full-screen state, or a window about as large as the display.
-        if (w.fullScreen || area(w.geometry) / displayArea >= FullScreenWindowShare)
+        // The window manager's full-screen state; its maximized state on the display
+        // that holds the window's middle; or a window whose part on this display fills
+        // about all the room there.
+        if (w.fullScreen || (w.maximized && room.display.contains(w.geometry.center()))
+            || area(w.geometry.intersected(room.usable)) / usableArea >= FullScreenWindowShare)
             return true;
     }
     return false;
 }
 
-double WindowMonitorManager::coverageRatioIn(const QRect& display, const Windows& windows)
+double WindowMonitorManager::coverageRatioIn(const Room& room, const Windows& windows)
 {
-    const double displayArea = area(display);
-    if (!windows || displayArea <= 0)
+    const double usableArea = area(room.usable);
+    if (!windows || usableArea <= 0)
         return 0.0;
     double total = 0.0;
     QList<QRect> counted;
     for (const WindowList::Window& w : *windows) {
         if (!w.geometry.isValid())
             continue;
-        const QRect clipped = w.geometry.intersected(display);
+        const QRect clipped = w.geometry.intersected(room.usable);
         if (clipped.isEmpty())
             continue;
         if (isShellWindow(w) || w.kind == WindowList::Kind::systemUi)
@@ -183,7 +194,7 @@ double WindowMonitorManager::coverageRatioIn(const QRect& display, const Windows
         total += std::max(0.0, share);
         counted.append(clipped);
     }
-    return total / displayArea;
+    return total / usableArea;
 }
 
 void WindowMonitorManager::postPause(quint32 displayID)

@@ -11,7 +11,9 @@ namespace muralis {
 
 // Watches whether windows cover each display and asks for the video wallpaper of
 // a covered display to pause (`displayCovered`) and of a freed one to resume
-// (`displayFree`). Our own wallpaper windows never count.
+// (`displayFree`). Our own wallpaper windows never count. Each window counts on each
+// display with the part of it that lies there, measured against the room the desktop
+// leaves to windows on that display (the display less its panels).
 class WindowMonitorManager final : public QObject {
     Q_OBJECT
 public:
@@ -54,11 +56,18 @@ private:
     QRect displayBounds(quint32 displayID) const;
 
     using Windows = std::optional<QList<WindowList::Window>>;
-    // What covers the display, for the log (a full-screen window, or windows over most
-    // of it); none when it is free.
-    static std::optional<QString> coverOf(const QRect& display, const Windows& windows);
-    static bool hasFullScreenWindowIn(const QRect& display, const Windows& windows);
-    static double coverageRatioIn(const QRect& display, const Windows& windows);
+    // The part of a display windows can cover: the display less the desktop's panels
+    // (its part of the work area), or the whole display where the desktop does not say.
+    struct Room {
+        QRect display;
+        QRect usable;
+    };
+    Room roomOf(const QRect& display) const;
+    // What covers the display, for the log (a full-screen or maximized window, or
+    // windows over most of it); none when it is free.
+    static std::optional<QString> coverOf(const Room& room, const Windows& windows);
+    static bool hasFullScreenWindowIn(const Room& room, const Windows& windows);
+    static double coverageRatioIn(const Room& room, const Windows& windows);
 
     Displays& m_displays;
     WindowList& m_windows;

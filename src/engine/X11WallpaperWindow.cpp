@@ -41,6 +41,11 @@ quint32 X11WallpaperWindow::windowId() const
     return m_window ? m_window->id() : 0;
 }
 
+bool X11WallpaperWindow::coversDesktopIcons() const
+{
+    return m_attached && m_window && m_window->standsOverDesktopWindow();
+}
+
 void X11WallpaperWindow::close()
 {
     // The pipeline stops showing pictures before the window goes away.

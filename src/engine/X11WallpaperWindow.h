@@ -25,6 +25,7 @@ public:
 
     void close() override;
     QString errorString() const override { return m_error; }
+    bool coversDesktopIcons() const override;
 
     // The X window; 0 once closed or when none could be made.
     quint32 windowId() const;

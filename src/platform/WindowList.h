@@ -25,6 +25,7 @@ public:
         QRect geometry; // in device pixels, in the desktop's coordinates
         Kind kind = Kind::normal;
         bool fullScreen = false; // the window manager shows it full-screen
+        bool maximized = false;  // the window manager has it fill the room it gives windows
     };
 
     virtual ~WindowList() = default;
@@ -32,6 +33,10 @@ public:
     // Mapped windows of the current workspace, frontmost first; empty optional when
     // the list cannot be read (no X11 connection, for example).
     virtual std::optional<QList<Window>> windows() const = 0;
+
+    // The room the desktop leaves to windows on the current workspace: the whole desktop
+    // less its panels and docks, in the desktop's coordinates; empty when it does not say.
+    virtual QRect workArea() const { return {}; }
 
     // Has `changed` called (on the main thread) soon after the windows may have
     // changed, where the desktop says so; an empty function stops it. Lists that are

@@ -11,8 +11,10 @@
 #include <xcb/xcb.h>
 
 #include <QDebug>
+#include <QSet>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +48,8 @@ const std::array kAtomNames{"_NET_WM_WINDOW_TYPE",
                             "_NET_WM_NAME",
                             "_NET_WM_PID",
                             "UTF8_STRING",
-                            "WM_CLIENT_LEADER"};
+                            "WM_CLIENT_LEADER",
+                            "_NET_CLIENT_LIST"};
 enum Atom {
     windowType,
     windowTypeDesktop,
@@ -60,6 +63,7 @@ enum Atom {
     pid,
     utf8String,
     clientLeader,
+    clientList,
     atomCount
 };
 static_assert(kAtomNames.size() == atomCount);
@@ -185,6 +189,11 @@ std::unique_ptr<X11VideoDisplay> X11VideoDisplay::open(QString* why, bool* answe
     xcb_create_gc(frames->connection, frames->gc, connection->screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     xcb_flush(frames->connection);
 
+    // The top-level windows' changes: another program's desktop window that comes, goes
+    // or is restacked moves the video's windows with it.
+    const quint32 rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, connection->screen->root, XCB_CW_EVENT_MASK, &rootEvents);
+
     std::unique_ptr<X11VideoDisplay> display(new X11VideoDisplay);
     display->m_name = name;
     display->m_connection = std::move(connection);
@@ -236,11 +245,16 @@ std::unique_ptr<X11DesktopWindow> X11VideoDisplay::createDesktopWindow(const QRe
     xcb_connection_t* c = m_connection->c;
     const xcb_screen_t* screen = m_connection->screen;
     const auto& atoms = m_connection->atoms;
+    // Over another program's desktop window, the window manager would stack this one
+    // with it, below it or framed above the desktop's icons and clicks: it stays out
+    // of the window manager's hands and is stacked by the program.
+    const bool overDesktop = desktopUnder(readStack(), geometry).has_value();
     const xcb_window_t id = xcb_generate_id(c);
-    const std::array<quint32, 2> values{screen->black_pixel, XCB_EVENT_MASK_EXPOSURE};
+    const std::array<quint32, 3> values{screen->black_pixel, overDesktop ? 1u : 0u, XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen->root, qint16(geometry.x()), qint16(geometry.y()),
                       quint16(geometry.width()), quint16(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values.data());
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                      values.data());
 
     setAtoms(c, id, atoms[windowType], {atoms[windowTypeDesktop]});
     setAtoms(c, id, atoms[state],
@@ -273,7 +287,199 @@ std::unique_ptr<X11DesktopWindow> X11VideoDisplay::createDesktopWindow(const QRe
 
     std::unique_ptr<X11DesktopWindow> window(new X11DesktopWindow(*this, id, geometry));
     m_windows.insert(id, window.get());
+    if (overDesktop) {
+        window->m_placing = X11DesktopWindow::Placing::unmanaged;
+        const Stack before = readStack();
+        place(*window, before, desktopUnder(before, geometry));
+        // A window under another program's desktop would play unseen: none is made.
+        const Stack placed = readStack();
+        if (const std::optional<ForeignDesktop> desktop = desktopUnder(placed, geometry);
+            desktop && placed.order.indexOf(id) < placed.order.indexOf(desktop->topLevel)) {
+            qCWarning(lcX11).noquote() << QStringLiteral("the video's window cannot be put above the desktop's "
+                                                         "own window 0x%1")
+                                              .arg(desktop->topLevel, 0, 16);
+            return nullptr;
+        }
+        qCInfo(lcX11).noquote() << QStringLiteral("the video's window 0x%1 sits above the desktop's own window 0x%2")
+                                       .arg(id, 0, 16)
+                                       .arg(desktopUnder(placed, geometry).value_or(ForeignDesktop{}).topLevel, 0, 16);
+    }
     return window;
+}
+
+X11VideoDisplay::Stack X11VideoDisplay::readStack()
+{
+    xcb_connection_t* c = m_connection->c;
+    const xcb_window_t root = m_connection->screen->root;
+    const auto& atoms = m_connection->atoms;
+    Stack stack;
+    const auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return stack;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    stack.order = QList<quint32>(children, children + xcb_query_tree_children_length(tree.get()));
+
+    // The window manager's clients (inside its frames) and the top-level windows
+    // themselves (a desktop without a window manager), asked about all at once.
+    QList<quint32> candidates = stack.order;
+    const auto clients = own(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atoms[clientList], XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    if (clients && clients->type == XCB_ATOM_WINDOW && clients->format == 32) {
+        const auto* ids = static_cast<const quint32*>(xcb_get_property_value(clients.get()));
+        const QSet<quint32> topLevels(stack.order.cbegin(), stack.order.cend());
+        for (int i = 0; i < xcb_get_property_value_length(clients.get()) / 4; ++i)
+            if (!topLevels.contains(ids[i]))
+                candidates.append(ids[i]);
+    }
+    struct Asked {
+        quint32 window;
+        xcb_get_property_cookie_t type;
+    };
+    QList<Asked> asked;
+    asked.reserve(candidates.size());
+    for (const quint32 window : std::as_const(candidates))
+        if (!m_windows.contains(window))
+            asked.append({window, xcb_get_property(c, 0, window, atoms[windowType], XCB_ATOM_ATOM, 0, 32)});
+    QList<quint32> desktops;
+    for (const Asked& a : std::as_const(asked)) {
+        const auto type = own(xcb_get_property_reply(c, a.type, nullptr));
+        if (!type || type->type != XCB_ATOM_ATOM || type->format != 32)
+            continue;
+        const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
+        const int count = xcb_get_property_value_length(type.get()) / 4;
+        if (std::find(types, types + count, atoms[windowTypeDesktop]) != types + count)
+            desktops.append(a.window);
+    }
+
+    for (const quint32 window : std::as_const(desktops)) {
+        const auto attributes = own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        const auto geometry = own(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+        const auto position
+            = own(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
+        if (!attributes || !geometry || !position || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        // The top-level window that carries it: itself, or the window manager's frame.
+        quint32 topLevel = window;
+        for (int depth = 0; depth < 8 && !stack.order.contains(topLevel); ++depth) {
+            const auto up = own(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
+            if (!up)
+                break;
+            topLevel = up->parent;
+        }
+        if (!stack.order.contains(topLevel) || m_windows.contains(topLevel))
+            continue;
+        stack.desktops.append({topLevel, QRect(position->dst_x, position->dst_y, geometry->width, geometry->height)});
+    }
+    // Waiting for the answers may have read events off the socket: they are handled next.
+    QMetaObject::invokeMethod(this, &X11VideoDisplay::readEvents, Qt::QueuedConnection);
+    return stack;
+}
+
+std::optional<X11VideoDisplay::ForeignDesktop> X11VideoDisplay::desktopUnder(const Stack& stack, const QRect& geometry)
+{
+    std::optional<ForeignDesktop> top;
+    for (const ForeignDesktop& desktop : stack.desktops) {
+        if (!desktop.area.intersects(geometry))
+            continue;
+        if (!top || stack.order.indexOf(desktop.topLevel) > stack.order.indexOf(top->topLevel))
+            top = desktop;
+    }
+    return top;
+}
+
+bool X11VideoDisplay::place(X11DesktopWindow& window, const Stack& stack, const std::optional<ForeignDesktop>& desktop)
+{
+    const qsizetype at = stack.order.indexOf(window.m_id);
+    const qsizetype floor = desktop ? stack.order.indexOf(desktop->topLevel) : -1;
+    bool there = at > floor;
+    for (qsizetype i = floor + 1; there && i < at; ++i)
+        there = m_windows.contains(stack.order.at(i));
+    if (there)
+        return true;
+    xcb_connection_t* c = m_connection->c;
+    if (desktop) {
+        const std::array<quint32, 2> above{desktop->topLevel, XCB_STACK_MODE_ABOVE};
+        // The desktop window may have gone meanwhile: its going places the window again.
+        free(xcb_request_check(c,
+                               xcb_configure_window_checked(c, window.m_id,
+                                                            XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                                            above.data())));
+    } else {
+        const quint32 below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(c, window.m_id, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+        xcb_flush(c);
+    }
+    return false;
+}
+
+void X11VideoDisplay::schedulePlacing()
+{
+    if (m_windows.isEmpty() || std::exchange(m_placingPending, true))
+        return;
+    QMetaObject::invokeMethod(this, &X11VideoDisplay::placeAll, Qt::QueuedConnection);
+}
+
+void X11VideoDisplay::placeAll()
+{
+    m_placingPending = false;
+    if (m_windows.isEmpty() || xcb_connection_has_error(m_connection->c))
+        return;
+    xcb_connection_t* c = m_connection->c;
+    const xcb_window_t root = m_connection->screen->root;
+    const Stack stack = readStack();
+    m_desktopTopLevels.clear();
+    for (const ForeignDesktop& desktop : stack.desktops)
+        m_desktopTopLevels.append(desktop.topLevel);
+
+    for (X11DesktopWindow* window : std::as_const(m_windows)) {
+        const std::optional<ForeignDesktop> desktop = desktopUnder(stack, window->m_geometry);
+        switch (window->m_placing) {
+        case X11DesktopWindow::Placing::managed:
+            if (!desktop)
+                break;
+            // Another program's desktop came after the window: the window manager lets
+            // it go (ICCCM's withdrawal), and it comes back unmanaged above the desktop.
+            qCInfo(lcX11).noquote() << QStringLiteral("the desktop's own window 0x%1 came: the video's window 0x%2 "
+                                                      "moves above it")
+                                           .arg(desktop->topLevel, 0, 16)
+                                           .arg(window->m_id, 0, 16);
+            window->m_placing = X11DesktopWindow::Placing::withdrawing;
+            xcb_unmap_window(c, window->m_id);
+            {
+                xcb_unmap_notify_event_t unmap{};
+                unmap.response_type = XCB_UNMAP_NOTIFY;
+                unmap.event = root;
+                unmap.window = window->m_id;
+                // Events go out as 32 bytes.
+                std::array<char, 32> event{};
+                std::memcpy(event.data(), &unmap, sizeof unmap);
+                xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               event.data());
+            }
+            xcb_flush(c);
+            break;
+        case X11DesktopWindow::Placing::withdrawing:
+            // Once the window manager handed the window back to the root window.
+            if (stack.order.contains(window->m_id)) {
+                const auto attributes
+                    = own(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window->m_id), nullptr));
+                if (!attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED)
+                    break;
+                const quint32 unmanaged = 1;
+                xcb_change_window_attributes(c, window->m_id, XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
+                const std::array<quint32, 2> place{quint32(window->m_geometry.x()), quint32(window->m_geometry.y())};
+                xcb_configure_window(c, window->m_id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place.data());
+                xcb_map_window(c, window->m_id);
+                xcb_flush(c);
+                window->m_placing = X11DesktopWindow::Placing::unmanaged;
+                // Its mapping places it in the next pass.
+            }
+            break;
+        case X11DesktopWindow::Placing::unmanaged:
+            place(*window, stack, desktop);
+            break;
+        }
+    }
 }
 
 void X11VideoDisplay::readEvents()
@@ -281,7 +487,17 @@ void X11VideoDisplay::readEvents()
     xcb_connection_t* c = m_connection->c;
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
         const quint8 type = event->response_type & 0x7f;
-        if (type == XCB_EXPOSE) {
+        if (type == XCB_CONFIGURE_NOTIFY) {
+            // A desktop window or one of the video's restacked, or a window put directly
+            // above a desktop window (below the video's).
+            const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (m_desktopTopLevels.contains(configure->window) || m_windows.contains(configure->window)
+                || m_desktopTopLevels.contains(configure->above_sibling))
+                schedulePlacing();
+        } else if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY
+                   || type == XCB_REPARENT_NOTIFY) {
+            schedulePlacing();
+        } else if (type == XCB_EXPOSE) {
             const auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
             // The last of a series: the whole picture goes in once.
             if (expose->count == 0) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -49,7 +50,10 @@ public:
     // A window of the desktop itself over `geometry` (root coordinates): the desktop
     // window type, below every other window, on every workspace, out of the taskbar
     // and pager, never focused, letting every click through. It is shown at once and is
-    // black until a picture is shown in it.
+    // black until a picture is shown in it. Where another program draws the desktop in
+    // a window of its own there (plasmashell, xfdesktop, a file manager's desktop), the
+    // window sits directly above that one, out of the window manager's hands, and is
+    // kept there. Null when it cannot be placed where it is seen.
     std::unique_ptr<X11DesktopWindow> createDesktopWindow(const QRect& geometry);
 
 private:
@@ -59,12 +63,35 @@ private:
     void readEvents();
     void forget(quint32 window);
 
+    // Another program's desktop window as the stack holds it: the top-level window
+    // that carries it (its frame, where the window manager made one) and its area.
+    struct ForeignDesktop {
+        quint32 topLevel = 0;
+        QRect area;
+    };
+    // The top-level windows bottom to top, and the foreign desktop windows among them.
+    struct Stack {
+        QList<quint32> order;
+        QList<ForeignDesktop> desktops;
+    };
+    Stack readStack();
+    // The topmost foreign desktop over `geometry`; none when there is none.
+    static std::optional<ForeignDesktop> desktopUnder(const Stack& stack, const QRect& geometry);
+    // Puts `window` directly above `desktop`, or at the bottom without one, unless it is
+    // there already (only the program's own windows between). Whether it is there.
+    bool place(X11DesktopWindow& window, const Stack& stack, const std::optional<ForeignDesktop>& desktop);
+    // Keeps every window where it is seen; in a later turn, once for many events.
+    void schedulePlacing();
+    void placeAll();
+
     QString m_name;
     struct Connection;
     std::unique_ptr<Connection> m_connection;
     std::shared_ptr<X11FrameLink> m_frames;
     QSocketNotifier* m_notifier = nullptr;
     QHash<quint32, X11DesktopWindow*> m_windows;
+    QList<quint32> m_desktopTopLevels; // the foreign desktops' top-level windows, as last read
+    bool m_placingPending = false;
     bool m_reportedError = false;
 };
 
@@ -83,13 +110,23 @@ public:
     std::shared_ptr<FramePictures> createPictures(int count) override;
     bool canShow(const FramePictures& pictures) const override;
 
+    // Whether the window stands above another program's desktop window, out of the
+    // window manager's hands (override-redirect), or is on its way there.
+    bool standsOverDesktopWindow() const { return m_placing != Placing::managed; }
+
 private:
     friend class X11VideoDisplay;
     X11DesktopWindow(X11VideoDisplay& display, quint32 id, const QRect& geometry);
 
+    // A window the window manager handles (no desktop window of another program was
+    // there when it was made) is handed back when one comes (withdrawn), and shown
+    // again unmanaged once the window manager let it go.
+    enum class Placing { managed, withdrawing, unmanaged };
+
     X11VideoDisplay* m_display;
     quint32 m_id;
     QRect m_geometry;
+    Placing m_placing = Placing::managed;
     std::function<void()> m_exposed;
 };
 

@@ -13,8 +13,9 @@ using x11::kAllWorkspaces;
 using x11::own;
 
 struct Atoms {
-    xcb_atom_t clientListStacking, currentDesktop, wmDesktop, wmState, stateFullscreen, stateHidden, windowType,
-        typeDesktop, typeDock, typeNotification, typeTooltip, typeOsd, typePopupMenu, typeDropdownMenu, typeCombo;
+    xcb_atom_t clientListStacking, currentDesktop, wmDesktop, wmState, stateFullscreen, stateHidden, stateMaximizedVert,
+        stateMaximizedHorz, windowType, typeDesktop, typeDock, typeNotification, typeTooltip, typeOsd, typePopupMenu,
+        typeDropdownMenu, typeCombo;
     explicit Atoms(xcb_connection_t* c)
         : clientListStacking(x11::atom(c, "_NET_CLIENT_LIST_STACKING"))
         , currentDesktop(x11::atom(c, "_NET_CURRENT_DESKTOP"))
@@ -22,6 +23,8 @@ struct Atoms {
         , wmState(x11::atom(c, "_NET_WM_STATE"))
         , stateFullscreen(x11::atom(c, "_NET_WM_STATE_FULLSCREEN"))
         , stateHidden(x11::atom(c, "_NET_WM_STATE_HIDDEN"))
+        , stateMaximizedVert(x11::atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"))
+        , stateMaximizedHorz(x11::atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"))
         , windowType(x11::atom(c, "_NET_WM_WINDOW_TYPE"))
         , typeDesktop(x11::atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP"))
         , typeDock(x11::atom(c, "_NET_WM_WINDOW_TYPE_DOCK"))
@@ -160,9 +163,30 @@ std::optional<QList<WindowList::Window>> X11WindowList::windows() const
         window.geometry = QRect(position->dst_x, position->dst_y, geometry->width, geometry->height);
         window.kind = atoms.kindOf(type);
         window.fullScreen = state.contains(atoms.stateFullscreen);
+        window.maximized = state.contains(atoms.stateMaximizedVert) && state.contains(atoms.stateMaximizedHorz);
         result.prepend(window); // frontmost first
     }
     return result;
+}
+
+QRect X11WindowList::workArea() const
+{
+    xcb_connection_t* c = m_own ? m_own : x11::connection();
+    if (!c || xcb_connection_has_error(c))
+        return {};
+    const xcb_window_t root = x11::rootWindow(c);
+    if (root == XCB_WINDOW_NONE)
+        return {};
+    // Four numbers (x, y, width, height) per workspace, the current one's counting.
+    const auto area = x11::cardinals(c, root, x11::atom(c, "_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+    if (!area || area->size() < 4)
+        return {};
+    qsizetype workspace = 0;
+    if (auto current = x11::cardinals(c, root, x11::atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+        current && !current->isEmpty() && qsizetype(current->constFirst()) < area->size() / 4)
+        workspace = qsizetype(current->constFirst());
+    const qsizetype at = workspace * 4;
+    return QRect(qint32(area->at(at)), qint32(area->at(at + 1)), qint32(area->at(at + 2)), qint32(area->at(at + 3)));
 }
 
 } // namespace muralis

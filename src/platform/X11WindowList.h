@@ -22,6 +22,8 @@ public:
     static std::unique_ptr<X11WindowList> withOwnConnection();
 
     std::optional<QList<Window>> windows() const override;
+    // _NET_WORKAREA of the current workspace.
+    QRect workArea() const override;
 
 private:
     xcb_connection_t* m_own = nullptr;

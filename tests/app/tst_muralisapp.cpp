@@ -40,6 +40,7 @@ private slots:
     void videoWhoseDisplayWentAwayIsToldWhereTheUserSeesIt_data();
     void videoWhoseDisplayWentAwayIsToldWhereTheUserSeesIt();
     void displayChoiceIsTheWindowsAndEndsWithThem();
+    void videoOverTheDesktopsIconsIsToldOnce();
 };
 
 namespace {
@@ -330,6 +331,32 @@ void TestMuralisApp::displayChoiceIsTheWindowsAndEndsWithThem()
     QCOMPARE(&f.app->displaySelection(), choice.data());
     f.app.reset();
     QVERIFY(choice.isNull());
+}
+
+// Over a desktop that draws its icons in the window of its picture, the video hides
+// them: the person is told once, on the desktop, however often a video starts.
+void TestMuralisApp::videoOverTheDesktopsIconsIsToldOnce()
+{
+    AppRig f;
+    f.rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+    VideoWallpaperManager& video = f.rig.app().videoWallpapers();
+    const QString clip = f.data.filePath(QStringLiteral("beach.mp4"));
+    QFile file(clip);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a video");
+    file.close();
+    const auto start = [&] {
+        video.startVideoWallpaper(clip, DisplayTarget::all(), [](bool, std::optional<QString>) {});
+        f.scheduler.runPending();
+    };
+    start();
+    QVERIFY(!video.wallpaperWindows().isEmpty());
+    QVERIFY(f.rig.notifier.messages.isEmpty()); // windows beside the icons
+
+    f.rig.videoBackend.windowsCoverIcons = true;
+    start();
+    start();
+    QCOMPARE(f.rig.notifier.bodies(), QStringList{L(QStringLiteral("video_wallpaper_hides_icons"))});
 }
 
 MURALIS_TEST_MAIN(TestMuralisApp)

@@ -15,6 +15,8 @@ namespace {
 
 constexpr quint32 kLeft = 11;  // 1000 x 1000 at the origin
 constexpr quint32 kRight = 22; // 500 x 500 to its right
+constexpr quint32 kFirst = 1;
+constexpr quint32 kSecond = 2;
 
 WindowList::Window window(QRect geometry, Kind kind = Kind::normal, bool fullScreen = false)
 {
@@ -73,10 +75,12 @@ private slots:
             << false;
         QTest::newRow("window manager's full-screen state on a smaller window")
             << L{window({0, 0, 800, 600}, Kind::normal, true)} << kLeft << true << true;
-        QTest::newRow("large window reaching into a smaller display is full-screen there")
-            << L{window({600, 0, 1000, 400})} << kRight << true << true;
+        QTest::newRow("a large window counts on a smaller display with its part there only")
+            << L{window({600, 0, 1000, 400})} << kRight << false << false;
         QTest::newRow("the same window is not full-screen on the larger display")
             << L{window({600, 0, 1000, 400})} << kLeft << false << false;
+        QTest::newRow("a window filling the smaller display from across both is full-screen there")
+            << L{window({600, 0, 1000, 500})} << kRight << true << true;
         QTest::newRow("window beside the display") << L{window({1000, 0, 500, 500})} << kLeft << false << false;
         QTest::newRow("desktop windows, ours among them, never count")
             << L{window({0, 0, 1000, 1000}, Kind::desktop)} << kLeft << false << false;
@@ -101,6 +105,60 @@ private slots:
         QCOMPARE(monitor.hasFullScreenWindow(display), fullScreen);
         QCOMPARE(monitor.isDisplayCovered(display), covered);
         QVERIFY(monitor.windowCoverageRatio(display) <= 1.0);
+    }
+
+    // Displays of different sizes side by side (1920 x 1080 beside 2560 x 1440) and a
+    // work area less a panel of 300 px along the bottom of the first: each window
+    // counts with its part on each display, against the room windows have there.
+    void coverageAcrossDisplaysAndPanels_data()
+    {
+        QTest::addColumn<QList<WindowList::Window>>("list");
+        QTest::addColumn<bool>("withPanel");
+        QTest::addColumn<quint32>("display");
+        QTest::addColumn<bool>("covered");
+        QTest::addColumn<int>("percent");
+        using L = QList<WindowList::Window>;
+        const QRect onFirst(0, 0, 1920, 780); // the first display's room above the panel
+
+        QTest::newRow("a window straddling both covers 47 % of the first")
+            << L{window({1000, 0, 1920, 1080})} << false << kFirst << false << 47;
+        QTest::newRow("and 29 % of the second") << L{window({1000, 0, 1920, 1080})} << false << kSecond << false << 29;
+        QTest::newRow("a maximized window under a large panel covers its display")
+            << L{FakeWindowList::window(onFirst, Kind::normal, false, true)} << true << kFirst << true << 100;
+        QTest::newRow("the same window not maximized fills the room there all the same")
+            << L{window(onFirst)} << true << kFirst << true << 100;
+        QTest::newRow("without the work area it is 72 % of the display")
+            << L{window(onFirst)} << false << kFirst << false << 72;
+        QTest::newRow("a maximized window covers only the display holding its middle")
+            << L{FakeWindowList::window({1900, 0, 2580, 1440}, Kind::normal, false, true)} << true << kFirst << false
+            << 1;
+        QTest::newRow("a maximized window on the second display")
+            << L{FakeWindowList::window({1900, 0, 2580, 1440}, Kind::normal, false, true)} << true << kSecond << true
+            << 100;
+        QTest::newRow("a smaller maximized window counts where it is")
+            << L{FakeWindowList::window({1920, 0, 1200, 800}, Kind::normal, false, true)} << true << kSecond << true
+            << 46;
+    }
+
+    void coverageAcrossDisplaysAndPanels()
+    {
+        QFETCH(QList<WindowList::Window>, list);
+        QFETCH(bool, withPanel);
+        QFETCH(quint32, display);
+        QFETCH(bool, covered);
+        QFETCH(int, percent);
+        FakeDisplays displays;
+        displays.setScreens({FakeDisplays::screen(kFirst, QStringLiteral("DUMMY0"), {0, 0, 1920, 1080}),
+                             FakeDisplays::screen(kSecond, QStringLiteral("DUMMY1"), {1920, 0, 2560, 1440})});
+        FakeWindowList windows;
+        windows.list = list;
+        // _NET_WORKAREA spans both displays: the panel takes 300 px off the bottom of all.
+        if (withPanel)
+            windows.area = QRect(0, 0, 1920 + 2560, 780);
+        FakeScheduler scheduler;
+        WindowMonitorManager monitor(displays, windows, scheduler);
+        QCOMPARE(monitor.isDisplayCovered(display), covered);
+        QCOMPARE(qint64(std::trunc(monitor.windowCoverageRatio(display) * 100)), percent);
     }
 
     void unreadableWindowListCoversNothing()

@@ -65,6 +65,7 @@ struct FakeWindowRecord {
     bool destroyed = false;
     QString error; // why the window shows no video; empty when it shows it
     bool followsPosition = false;
+    bool coversIcons = false;
 };
 
 class FakeWallpaperWindow final : public WallpaperWindow {
@@ -74,6 +75,7 @@ public:
     void close() override { m_record->closed = true; }
     QString errorString() const override { return m_record->error; }
     bool followsScreenPosition() const override { return m_record->followsPosition; }
+    bool coversDesktopIcons() const override { return m_record->coversIcons; }
 
 private:
     std::shared_ptr<FakeWindowRecord> m_record;
@@ -98,6 +100,7 @@ public:
         record->player = &player;
         record->error = windowErrors.value(screen.number);
         record->followsPosition = windowsFollowPosition;
+        record->coversIcons = windowsCoverIcons;
         windows.append(record);
         return std::make_unique<FakeWallpaperWindow>(record);
     }
@@ -108,6 +111,7 @@ public:
     QString unavailable;                                 // non-empty: this desktop has no way to show a video
     QHash<quint32, QString> windowErrors;                // by display number: windows there cannot show the video
     bool windowsFollowPosition = false;                  // windows stay on their output wherever it moves
+    bool windowsCoverIcons = false;                      // windows sit over a desktop that draws its icons
     QList<std::shared_ptr<FakeWallpaperPlayer>> players; // every player made, kept alive for the test
     QList<std::shared_ptr<FakeWindowRecord>> windows;    // every window made
 };

@@ -16,6 +16,8 @@ public:
         return list;
     }
 
+    QRect workArea() const override { return area; }
+
     void setChangeListener(std::function<void()> changed) override { listener = std::move(changed); }
     // What the desktop does when its windows change: tells the listener, if any.
     void announceChange()
@@ -24,17 +26,19 @@ public:
             listener();
     }
 
-    static Window window(QRect geometry, Kind kind = Kind::normal, bool fullScreen = false)
+    static Window window(QRect geometry, Kind kind = Kind::normal, bool fullScreen = false, bool maximized = false)
     {
         Window w;
         w.id = ++s_nextId;
         w.geometry = geometry;
         w.kind = kind;
         w.fullScreen = fullScreen;
+        w.maximized = maximized;
         return w;
     }
 
     QList<Window> list;
+    QRect area; // the work area; empty: the desktop does not say
     bool unavailable = false;
     std::function<void()> listener;
     mutable int reads = 0;
