@@ -23,6 +23,7 @@
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperChangeTimer.h"
 #include "engine/WallpaperManager.h"
+#include "engine/WallpaperWindow.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Clipboard.h"
@@ -214,19 +215,25 @@ void AppServices::Parts::connect()
     // After each save the window monitor follows the intelligent control switch.
     QObject::connect(&settings, &SettingsManager::settingsSaved, &videoWallpapers,
                      &VideoWallpaperManager::intelligentControlChanged);
-    if (platform.videoHidesDesktopIcons)
-        QObject::connect(&videoWallpapers, &VideoWallpaperManager::stateChanged, &videoWallpapers, [this] {
-            const QString said = QString::fromLatin1(kDesktopIconsCoveredToldKey);
-            if (!videoWallpapers.isPlaying() || platform.defaults.boolean(said, false))
-                return;
-            platform.defaults.setValue(said, true);
-            const QString text = L(QStringLiteral("video_wallpaper_covers_desktop_icons"));
-            qCInfo(lcApp).noquote() << "Telling once that the video wallpaper covers the desktop icons";
-            if (mainWindowShown && mainWindowShown())
-                notices.showSuccess(text);
-            else
-                platform.notifier.post(L(QStringLiteral("app_name")), text);
-        });
+    // A video over a desktop that draws its icons with its picture (Plasma, or an X11
+    // desktop window such as xfdesktop's) hides them: said once, ever.
+    QObject::connect(&videoWallpapers, &VideoWallpaperManager::stateChanged, &videoWallpapers, [this] {
+        const QString said = QString::fromLatin1(kDesktopIconsCoveredToldKey);
+        if (!videoWallpapers.isPlaying() || platform.defaults.boolean(said, false))
+            return;
+        const QList<WallpaperWindow*> windows = videoWallpapers.wallpaperWindows();
+        if (!platform.videoHidesDesktopIcons
+            && std::none_of(windows.cbegin(), windows.cend(),
+                            [](const WallpaperWindow* w) { return w->coversDesktopIcons(); }))
+            return;
+        platform.defaults.setValue(said, true);
+        const QString text = L(QStringLiteral("video_wallpaper_covers_desktop_icons"));
+        qCInfo(lcApp).noquote() << "Telling once that the video wallpaper covers the desktop icons";
+        if (mainWindowShown && mainWindowShown())
+            notices.showSuccess(text);
+        else
+            platform.notifier.post(L(QStringLiteral("app_name")), text);
+    });
 }
 
 AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))

@@ -33,8 +33,6 @@ MuralisApp::MuralisApp(QStringList arguments, AppServices& services, const PageR
             &MuralisApp::tellVideoFileRanOut);
     connect(&m_services.videoWallpapers(), &VideoWallpaperManager::playingDisplayWentAway, this,
             &MuralisApp::tellVideoDisplayWentAway);
-    connect(&m_services.videoWallpapers(), &VideoWallpaperManager::stateChanged, this,
-            &MuralisApp::tellIconsCoveredOnce);
     // A failure the services report while the window is on screen is told in it.
     m_services.followMainWindow([this] { return hasVisibleMainWindow(); });
 }
@@ -218,18 +216,6 @@ void MuralisApp::tellVideoStopped(const QString& text)
         m_services.notices().showError(text);
     else
         m_services.notifier().post(L(QStringLiteral("app_name")), text);
-}
-
-void MuralisApp::tellIconsCoveredOnce()
-{
-    if (m_toldIconsCovered)
-        return;
-    const QList<WallpaperWindow*> windows = m_services.videoWallpapers().wallpaperWindows();
-    if (std::none_of(windows.cbegin(), windows.cend(),
-                     [](const WallpaperWindow* w) { return w->coversDesktopIcons(); }))
-        return;
-    m_toldIconsCovered = true;
-    m_services.notifier().post(L(QStringLiteral("app_name")), L(QStringLiteral("video_wallpaper_hides_icons")));
 }
 
 } // namespace muralis

@@ -73,7 +73,6 @@ public:
     // Once per run, when a video wallpaper plays over a desktop that draws its icons in
     // the same window as its picture: tells the person that the icons are hidden while
     // the video plays (a desktop notification).
-    void tellIconsCoveredOnce();
     // Once, at start: tells the person that the preferences file could not be used
     // and was kept aside (where to), when that happened.
     void tellPreferencesKeptAside();
@@ -93,7 +92,6 @@ private:
     bool m_connectionCheckScheduled = false;
     bool m_videoWallpaperRestored = false;
     bool m_preferencesToldKeptAside = false;
-    bool m_toldIconsCovered = false;
 };
 
 } // namespace muralis

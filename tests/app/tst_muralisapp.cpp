@@ -334,7 +334,8 @@ void TestMuralisApp::displayChoiceIsTheWindowsAndEndsWithThem()
 }
 
 // Over a desktop that draws its icons in the window of its picture, the video hides
-// them: the person is told once, on the desktop, however often a video starts.
+// them: the person is told once, on the desktop (the window is closed), however often
+// a video starts.
 void TestMuralisApp::videoOverTheDesktopsIconsIsToldOnce()
 {
     AppRig f;
@@ -356,7 +357,7 @@ void TestMuralisApp::videoOverTheDesktopsIconsIsToldOnce()
     f.rig.videoBackend.windowsCoverIcons = true;
     start();
     start();
-    QCOMPARE(f.rig.notifier.bodies(), QStringList{L(QStringLiteral("video_wallpaper_hides_icons"))});
+    QCOMPARE(f.rig.notifier.bodies(), QStringList{L(QStringLiteral("video_wallpaper_covers_desktop_icons"))});
 }
 
 MURALIS_TEST_MAIN(TestMuralisApp)
