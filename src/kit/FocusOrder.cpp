@@ -1,5 +1,7 @@
 #include "kit/FocusOrder.h"
 
+#include "kit/AccessibleRole.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
@@ -137,12 +139,24 @@ bool focusNear(QWidget* gone)
     for (QWidget* around = gone->parentWidget(); around; around = around->parentWidget()) {
         if (!around->isVisible())
             continue;
-        for (QWidget* stop : tabStops(around)) {
-            if (stop != gone && !gone->isAncestorOf(stop) && stop->isVisible()) {
-                stop->setFocus(Qt::OtherFocusReason);
-                revealInScrollAreas(stop, stop->window());
-                return true;
+        const QList<QWidget*> stops = tabStops(around);
+        QWidget* chosen = nullptr;
+        for (QWidget* stop : stops) {
+            if (stop == gone || gone->isAncestorOf(stop) || !stop->isVisible())
+                continue;
+            if (!chosen)
+                chosen = stop;
+            // Where the part that went was one of several (a page of the window),
+            // the tab of that part is nearest: it is where the person was.
+            if (around->isWindow() && AccessibleRole::isSelected(stop)) {
+                chosen = stop;
+                break;
             }
+        }
+        if (chosen) {
+            chosen->setFocus(Qt::OtherFocusReason);
+            revealInScrollAreas(chosen, chosen->window());
+            return true;
         }
         if (around->isWindow())
             break;

@@ -29,6 +29,7 @@
 #include "screens/library/LibraryCircleButton.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpapersView.h"
+#include "screens/settings/SwitchToggle.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -391,7 +392,7 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
         return nullptr;
     };
     QList<Reading> readings;
-    const auto read = [&](const QString& what, QWidget* widget, const QRectF& part = {}) {
+    const auto read = [&](const QString& what, QWidget* widget, const QRectF& part = {}, double wanted = kText) {
         QVERIFY2(widget && widget->isVisible(), qPrintable(what));
         // Scrolled into view, as a person reading it has it.
         for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
@@ -399,7 +400,7 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
                 scroll->ensureWidgetVisible(widget);
         const QImage shot = picture(&window);
         save(shot, QStringLiteral("secondary-") + MenuItems::rawValue(page));
-        readings.append({what, inkContrast(shot, area(widget, part)), kText});
+        readings.append({what, inkContrast(shot, area(widget, part)), wanted});
     };
 
     SidebarView* sidebar = program.content()->sidebar();
@@ -425,6 +426,14 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
         auto* search = window.findChild<QLineEdit*>();
         QVERIFY(search && search->text().isEmpty());
         read(QStringLiteral("settings search placeholder"), search);
+        // A warning colour is still text: the destructive button's red title reads.
+        read(QStringLiteral("Clear Cache in red"), window.findChild<QWidget*>(QStringLiteral("clearCache")));
+        // A switch that is off is a control all the same: its track stands from the row.
+        SwitchToggle* off = nullptr;
+        for (SwitchToggle* toggle : window.findChildren<SwitchToggle*>())
+            if (!off && toggle->isVisible() && !toggle->isChecked())
+                off = toggle;
+        read(QStringLiteral("a switch that is off"), off, {}, kLarge);
         break;
     }
     case MenuItem::about:

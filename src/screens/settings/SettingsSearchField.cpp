@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -53,6 +54,12 @@ bool SettingsSearchField::eventFilter(QObject* watched, QEvent* event)
             setFocused(true);
         else if (event->type() == QEvent::FocusOut)
             setFocused(false);
+        // Escape clears what was typed; with nothing typed it is the window's.
+        else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+                 && !m_field->text().isEmpty()) {
+            m_field->clear();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
