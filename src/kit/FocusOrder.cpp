@@ -2,6 +2,7 @@
 
 #include "kit/AccessibleRole.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
@@ -102,6 +103,11 @@ QList<QWidget*> tabStops(QWidget* root)
 bool focusNextPrevChild(QWidget* root, bool next)
 {
     QWidget* focus = QApplication::focusWidget();
+    // The focused control went out of sight with its part of the window (Qt hands
+    // the focus on as it hides): the keyboard goes near where it was, not on round
+    // the window to its start.
+    if (next && focus && root->isAncestorOf(focus) && !focus->isVisible() && focusNear(focus))
+        return true;
     QWidget* scope = focus && root->isAncestorOf(focus) ? scopeOf(focus, root) : root;
     // Where the focus is now: the focused stop, or the stop holding the focused
     // widget; a focused widget that is no stop (any more) keeps its place.
@@ -148,7 +154,8 @@ bool focusNear(QWidget* gone)
                 chosen = stop;
             // Where the part that went was one of several (a page of the window),
             // the tab of that part is nearest: it is where the person was.
-            if (around->isWindow() && AccessibleRole::isSelected(stop)) {
+            if (AccessibleRole::isSelected(stop)
+                && QAccessible::queryAccessibleInterface(stop)->role() == QAccessible::PageTab) {
                 chosen = stop;
                 break;
             }

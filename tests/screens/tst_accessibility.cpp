@@ -660,7 +660,9 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
     if (flow == Flow::cardDisplayMenuByKeys || flow == Flow::localCardOnOneDisplay)
         program.rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
                                          FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
-    HttpResponse noUpdate = HttpResponse::json(R"({"version": "0.0.1", "download_url": "https://example.invalid/"})");
+    HttpResponse noUpdate
+        = HttpResponse::json(R"({"version": "0.0.1", "download_url": "https://example.invalid/",)"
+                             R"( "release_notes": "First.", "release_date": "2026-01-01", "file_size": "40 MB"})");
     noUpdate.delayMs = 300;
     program.rig.server.route("GET", QStringLiteral("/app/update/check.php"), noUpdate);
     QVERIFY(program.stockLibrary());
@@ -1008,7 +1010,10 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         heard.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         // What the search found is heard where the person typed it, once.
-        QTRY_COMPARE(heard.texts().count(QStringLiteral("Page 1 of 4 · 60 results")), 1);
+        QVERIFY2(advance([&] { return heard.texts().count(QStringLiteral("Page 1 of 4 · 60 results")) == 1; }),
+                 qPrintable(heard.texts().join(u'|')));
+        settle();
+        QCOMPARE(heard.texts().count(QStringLiteral("Page 1 of 4 · 60 results")), 1);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->filterView()->searchField()));
         break;
     }
@@ -1139,7 +1144,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         QVERIFY2(program.rig.desktop.image(2).contains(QStringLiteral("local")),
                  qPrintable(program.rig.desktop.image(2)));
         QVERIFY(program.rig.desktop.image(1).isEmpty());
-        QTRY_COMPARE(QApplication::focusWidget(), set);
+        // Back in the card it was chosen from.
+        QTRY_VERIFY(QApplication::focusWidget() && card->isAncestorOf(QApplication::focusWidget()));
         break;
     }
     }
