@@ -428,12 +428,23 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
         read(QStringLiteral("settings search placeholder"), search);
         // A warning colour is still text: the destructive button's red title reads.
         read(QStringLiteral("Clear Cache in red"), window.findChild<QWidget*>(QStringLiteral("clearCache")));
-        // A switch that is off is a control all the same: its track stands from the row.
+        // A switch that is off is a control all the same: its track (beside the knob,
+        // which sits at the start) stands from the row around it.
         SwitchToggle* off = nullptr;
         for (SwitchToggle* toggle : window.findChildren<SwitchToggle*>())
-            if (!off && toggle->isVisible() && !toggle->isChecked())
+            if (!off && toggle->isVisible() && toggle->isEnabled() && !toggle->isChecked())
                 off = toggle;
-        read(QStringLiteral("a switch that is off"), off, {}, kLarge);
+        QVERIFY(off);
+        read(QStringLiteral("the row around a switch"), off);
+        readings.removeLast(); // only scrolled into view and pictured
+        const QImage shot = picture(&window);
+        const QRect place = area(off);
+        const int trackX
+            = off->isRightToLeft() ? place.left() + place.height() / 2 : place.right() - place.height() / 2;
+        const QColor track = shot.pixelColor(trackX, place.center().y());
+        const QColor row
+            = shot.pixelColor(off->isRightToLeft() ? place.right() + 4 : place.left() - 4, place.center().y());
+        readings.append({QStringLiteral("a switch that is off"), Palette::contrastRatio(track, row), kLarge});
         break;
     }
     case MenuItem::about:

@@ -289,7 +289,9 @@ void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
     bar->handleDownloadButtonHover(true);
     QVERIFY(bar->downloadMenu()->row(QStringLiteral("large"))->isDownloaded());
-    QVERIFY(!bar->downloadMenu()->row(QStringLiteral("large"))->isEnabled());
+    // Checked, and still reached by the keyboard.
+    QVERIFY(bar->downloadMenu()->row(QStringLiteral("large"))->isChecked());
+    QVERIFY(bar->downloadMenu()->row(QStringLiteral("large"))->isEnabled());
     QVERIFY(!bar->downloadMenu()->row(QStringLiteral("medium"))->isDownloaded());
 }
 
