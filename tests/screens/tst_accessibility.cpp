@@ -1014,7 +1014,19 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
                  qPrintable(heard.texts().join(u'|')));
         settle();
         QCOMPARE(heard.texts().count(QStringLiteral("Page 1 of 4 · 60 results")), 1);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->filterView()->searchField()));
+        QLineEdit* field = view->filterView()->searchField();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        // Escape clears the words and searches without them.
+        const qsizetype before = program.rig.server.requests().size();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(advance([&] {
+            const QList<HttpRequest> requests = program.rig.server.requests();
+            return std::any_of(requests.cbegin() + before, requests.cend(), [](const HttpRequest& r) {
+                return r.path == QLatin1String("/v1/search")
+                    && r.queryValue(QStringLiteral("query")) != QLatin1String("lake");
+            });
+        }));
         break;
     }
     case Flow::clearCache: {

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -156,6 +157,15 @@ WallpaperFilterView::WallpaperFilterView(std::function<void()> onSearch, QWidget
     Palette::useFieldTextColours(m_searchField);
     connect(m_searchField, &QLineEdit::textEdited, this, &WallpaperFilterView::searchTextChanged);
     connect(m_searchField, &QLineEdit::returnPressed, this, &WallpaperFilterView::search);
+    // Escape clears what was typed, as in any search field, and searches without it.
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), m_searchField, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, this, [this] {
+        if (m_searchField->text().isEmpty())
+            return;
+        m_searchField->clear();
+        emit searchTextChanged(QString());
+        search();
+    });
     row->addWidget(m_searchField, 1);
 
     auto* searchButton = new RoundSymbolButton(kSearchSymbol, Palette::blue(), block);

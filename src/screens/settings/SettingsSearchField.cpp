@@ -1,5 +1,6 @@
 #include "screens/settings/SettingsSearchField.h"
 
+#include "core/LocalizationManager.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QToolButton>
 
 namespace muralis {
 
@@ -35,6 +37,11 @@ SettingsSearchField::SettingsSearchField(const QString& placeholder, QWidget* pa
     m_field->setFont(Palette::font(TextSize));
     m_field->setFrame(false);
     m_field->setClearButtonEnabled(true);
+    // The field's clear button, while it shows, is a stop of Tab with a name.
+    for (QToolButton* clear : m_field->findChildren<QToolButton*>()) {
+        clear->setFocusPolicy(Qt::TabFocus);
+        clear->setAccessibleName(L(QStringLiteral("clear")));
+    }
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     Palette::useFieldTextColours(m_field);
     m_field->installEventFilter(this);

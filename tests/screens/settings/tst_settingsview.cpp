@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 namespace tst_settingsview {
 
@@ -208,7 +209,10 @@ void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches()
         QVERIFY(page.noMatchText().isEmpty());
         QVERIFY(heard.texts().isEmpty());
     }
-    // Escape clears the search.
+    // The field's clear button is a named stop of Tab; Escape clears the search as well.
+    auto* clearButton = field->findChild<QToolButton*>();
+    QVERIFY(clearButton && (clearButton->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(clearButton->accessibleName(), L(QStringLiteral("clear")));
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY(field->text().isEmpty());
     QVERIFY(page.noMatchText().isEmpty());
