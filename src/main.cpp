@@ -1,8 +1,10 @@
 #include "app/AppIcon.h"
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
+#include "app/GradientAnimationBackground.h"
 #include "app/LinuxPlatform.h"
 #include "platform/DBusSystemNotifier.h"
+#include "platform/DesktopMotionPreference.h"
 #include "platform/LaunchToken.h"
 #include "platform/LocalSocketSingleInstance.h"
 #include "platform/LogCategories.h"
@@ -33,6 +35,8 @@ int main(int argc, char* argv[])
     // Every window's icon: the theme's, or the bundled picture when not installed.
     QApplication::setWindowIcon(muralis::appIcon());
     muralis::quitOnTerminationSignals();
+    // Read once: where the desktop asks for less animation the window's background stands still.
+    muralis::GradientAnimationBackground::followDesktop(muralis::DesktopMotionPreference());
     // The machine's facilities, then every service built over them, once; they end
     // with this scope in reverse (the services first, the facilities' connections
     // after them), before the application object. Creating the settings store loads

@@ -5,6 +5,7 @@
 #include "catalog/PreviewVideos.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/Announcement.h"
 
 namespace muralis {
 
@@ -86,6 +87,10 @@ void DownloadNotices::libraryDownloadFinished(const DownloadOutcome& outcome)
     // A request that waited for the download tells its caller why it failed.
     if (!outcome.success && outcome.showsError && outcome.error && !waitedFor)
         m_notices.showError(*outcome.error);
+    // Its notice went without a word: the end is told where the person is, unless
+    // the setting notice that waited for it goes on to tell it.
+    if (outcome.success && !waitedFor)
+        Announcement::announceWhereThePersonIs(L(QStringLiteral("download_complete")));
 }
 
 void DownloadNotices::previewProgress(const DownloadProgress& update)

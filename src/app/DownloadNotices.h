@@ -19,7 +19,8 @@ class PreviewVideos;
 // The one follower of the downloads that puts them before the person. Each running
 // library download and preview video has one notice in the notice centre, kept
 // current with its progress (in the interface language, also after a switch) and
-// gone with its end. A library download that fails shows its reason in an error
+// gone with its end, which a screen reader hears ("Download complete") in the
+// window the person is in. A library download that fails shows its reason in an error
 // notice, unless a request to set it as the wallpaper waits for it: that request
 // tells its own caller, and while it waits the download's progress goes on the
 // setting notice instead of a notice of its own.

@@ -1,4 +1,5 @@
 #include "app/GradientAnimationBackground.h"
+#include "platform/MotionPreference.h"
 
 #include "kit/Motion.h"
 #include "kit/Palette.h"
@@ -77,8 +78,16 @@ const QList<QPointF>& GradientAnimationBackground::gradientPoints()
     return points;
 }
 
+void GradientAnimationBackground::followDesktop(const MotionPreference& preference)
+{
+    Motion::setReduced(preference.reducesMotion());
+}
+
 void GradientAnimationBackground::startAnimation()
 {
+    // The desktop asks for less animation: the colours stay where they are.
+    if (Motion::isReduced())
+        return;
     if (m_timerRunning || m_startPending)
         return;
     m_initialized = true;

@@ -12,9 +12,12 @@
 
 namespace muralis {
 
+class MotionPreference;
+
 // A soft five-colour gradient whose direction drifts: half a second after it comes
 // on screen, and then every 20 s, its end points glide to new random anchors over
-// 15 s. It stops when it leaves the screen and starts again when it comes back.
+// 15 s. It stops when it leaves the screen and starts again when it comes back. It
+// stands still where the desktop asks for less animation (followDesktop()).
 //
 // Cheap at rest: a frame of the glide (a few a second) repaints only the parts of
 // the window where the background itself shows (around and between the panels).
@@ -51,6 +54,10 @@ public:
     bool isTimerRunning() const { return m_timerRunning; }
 
     static const QList<QPointF>& gradientPoints();
+
+    // Every background of the program stands still from now on when `preference`
+    // says the desktop asks for less animation; the program's start calls it.
+    static void followDesktop(const MotionPreference& preference);
 
     void startAnimation();
     void stopAnimation();

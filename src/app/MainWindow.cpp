@@ -6,14 +6,17 @@
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/CircularProgressView.h"
 #include "kit/DesktopCenterNotification.h"
+#include "kit/FocusOrder.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "platform/LogCategories.h"
 
 #include <QAction>
 #include <QDebug>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace muralis {
@@ -26,6 +29,8 @@ MainWindow::MainWindow(AppServices& services, PageServices pageServices, const P
 {
     setObjectName(ObjectName);
     setWindowTitle(L(QStringLiteral("app_name")));
+    // A screen reader hears the program's window as a window, not as a filler.
+    AccessibleRole::set(this, QAccessible::Window);
     setMinimumSize(ContentView::MinimumWidth, ContentView::MinimumHeight);
     const QScreen* start = screen();
     resize(start ? startSize(start->availableGeometry().size()) : QSize(DefaultWidth, DefaultHeight));
@@ -37,6 +42,8 @@ MainWindow::MainWindow(AppServices& services, PageServices pageServices, const P
         = new ContentViewWithLaunchScreen(showLaunchScreen, page, pages, m_pageContext, services.scheduler(), this);
     layout->addWidget(m_content);
     connect(m_content, &ContentViewWithLaunchScreen::contentShown, this, &MainWindow::addLayers);
+    connect(m_content, &ContentViewWithLaunchScreen::contentShown, this,
+            [this] { QTimer::singleShot(0, this, &MainWindow::focusFirstControl); });
     addLayers();
 
     // The desktop's quit shortcut (Ctrl+Q), as the tray menu shows it, works in the window too.
@@ -65,6 +72,24 @@ void MainWindow::addLayers()
     content->setLanguageMenu(new CompactLanguageSwitcher(m_services.localization()));
     content->setNoticeLayers(new GlobalFloatingNotification(m_services.notices(), nullptr),
                              new DesktopCenterNotification(m_services.notices(), nullptr));
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &MainWindow::focusFirstControl);
+}
+
+void MainWindow::focusFirstControl()
+{
+    if (!isVisible())
+        return;
+    const QWidget* focus = focusWidget();
+    if (focus && focus != this && focus->isVisible())
+        return;
+    const QList<QWidget*> stops = FocusOrder::tabStops(this);
+    if (!stops.isEmpty())
+        stops.first()->setFocus(Qt::TabFocusReason);
 }
 
 void MainWindow::showPage(MenuItem item)

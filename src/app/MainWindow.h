@@ -47,7 +47,13 @@ public:
     // The size the window starts at on a screen whose usable area is `available`.
     static QSize startSize(const QSize& available);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The keyboard starts on the window's first control, once there is one, unless
+    // it is somewhere in the window already.
+    void focusFirstControl();
     void addLayers();
 
     AppServices& m_services;

@@ -82,14 +82,30 @@ void GlobalNotificationManager::hideDownloading(const QString& id)
     m_scheduler.runOnMain(this, [this, key] { removeNotification(key); });
 }
 
+std::chrono::milliseconds GlobalNotificationManager::displayDuration(bool error, const QString& message)
+{
+    const std::chrono::milliseconds base = error ? ErrorDisplayDuration : SuccessDisplayDuration;
+    const auto more
+        = static_cast<std::chrono::milliseconds::rep>(std::max<qsizetype>(0, message.size() - ReadAtAGlance));
+    const std::chrono::milliseconds reading = base + ReadingTimePerCharacter * more;
+    return std::clamp(reading, base, std::max(base, LongestDisplayDuration));
+}
+
+bool GlobalNotificationManager::isSuccess(const NotificationItem& item) const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&item](const NotificationEntry& entry) {
+        return entry.key.startsWith(kSuccessPrefix) && entry.item == item;
+    });
+}
+
 void GlobalNotificationManager::showSuccess(const QString& message)
 {
-    showExpiring(kSuccessPrefix, NotificationType::downloading, message, SuccessDisplayDuration);
+    showExpiring(kSuccessPrefix, NotificationType::downloading, message, displayDuration(false, message));
 }
 
 void GlobalNotificationManager::showError(const QString& message)
 {
-    showExpiring(kErrorPrefix, NotificationType::error, message, ErrorDisplayDuration);
+    showExpiring(kErrorPrefix, NotificationType::error, message, displayDuration(true, message));
 }
 
 void GlobalNotificationManager::showExpiring(const QString& prefix, NotificationType type, const QString& message,

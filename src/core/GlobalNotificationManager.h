@@ -38,6 +38,14 @@ class GlobalNotificationManager final : public QObject {
 public:
     static constexpr std::chrono::milliseconds SuccessDisplayDuration{3000};
     static constexpr std::chrono::milliseconds ErrorDisplayDuration{5000};
+    // A long text stays longer, as it takes longer to read: this much a character
+    // past the first ReadAtAGlance, up to LongestDisplayDuration.
+    static constexpr std::chrono::milliseconds ReadingTimePerCharacter{60};
+    static constexpr int ReadAtAGlance = 40;
+    static constexpr std::chrono::milliseconds LongestDisplayDuration{20000};
+
+    // How long a success (`error` false) or an error notice with `message` stays.
+    static std::chrono::milliseconds displayDuration(bool error, const QString& message);
 
     explicit GlobalNotificationManager(Scheduler& scheduler, QObject* parent = nullptr);
 
@@ -74,6 +82,9 @@ public:
     std::optional<NotificationItem> primaryNotification(
         const std::function<bool(const QString& key)>& shownElsewhere) const;
     DownloadProgressSummary averageDownloadProgress() const;
+    // Whether `item` is one of the success notices (kept as a finished download's,
+    // which a card shows as done, not as progress).
+    bool isSuccess(const NotificationItem& item) const;
     // Absent when fewer than two downloads are listed.
     std::optional<DownloadTaskPosition> downloadTaskPosition() const;
 

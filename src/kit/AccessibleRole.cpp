@@ -187,6 +187,16 @@ void setSelected(QAbstractButton* button, bool selected)
     QAccessible::updateAccessibility(&event);
 }
 
+void clearMenu(QAbstractButton* button)
+{
+    delete button->findChild<MenuOpener*>(kMenuOpenerName, Qt::FindDirectChildrenOnly);
+}
+
+bool isSelected(const QWidget* widget)
+{
+    return widget && widget->property(kSelectedProperty).toBool();
+}
+
 bool hasMenu(const QAbstractButton* button)
 {
     return button && button->findChild<MenuOpener*>(kMenuOpenerName, Qt::FindDirectChildrenOnly);

@@ -29,11 +29,15 @@ void setButton(QAbstractButton* button, QAccessible::Role role);
 // The button is the chosen one of a set it stands in (the page shown, the current
 // page of results): a screen reader hears it selected. For a button of setButton().
 void setSelected(QAbstractButton* button, bool selected);
+// Whether setSelected() marked the widget the chosen one.
+bool isSelected(const QWidget* widget);
 
 // The button opens a menu: a screen reader hears that it has one and whether it is
 // open, and its ShowMenu action runs `open` (a button of ours made with
 // setButton()). Tell it the menu opened or closed with setMenuOpen().
 void setMenu(QAbstractButton* button, std::function<void()> open);
+// The button has no menu (any more).
+void clearMenu(QAbstractButton* button);
 void setMenuOpen(QAbstractButton* button, bool open);
 // Whether setMenu() gave the button a menu: its keys open that instead of clicking.
 bool hasMenu(const QAbstractButton* button);

@@ -1,5 +1,8 @@
 #include "kit/FocusOrder.h"
 
+#include "kit/AccessibleRole.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
@@ -100,6 +103,11 @@ QList<QWidget*> tabStops(QWidget* root)
 bool focusNextPrevChild(QWidget* root, bool next)
 {
     QWidget* focus = QApplication::focusWidget();
+    // The focused control went out of sight with its part of the window (Qt hands
+    // the focus on as it hides): the keyboard goes near where it was, not on round
+    // the window to its start.
+    if (next && focus && root->isAncestorOf(focus) && !focus->isVisible() && focusNear(focus))
+        return true;
     QWidget* scope = focus && root->isAncestorOf(focus) ? scopeOf(focus, root) : root;
     // Where the focus is now: the focused stop, or the stop holding the focused
     // widget; a focused widget that is no stop (any more) keeps its place.
@@ -137,12 +145,25 @@ bool focusNear(QWidget* gone)
     for (QWidget* around = gone->parentWidget(); around; around = around->parentWidget()) {
         if (!around->isVisible())
             continue;
-        for (QWidget* stop : tabStops(around)) {
-            if (stop != gone && !gone->isAncestorOf(stop) && stop->isVisible()) {
-                stop->setFocus(Qt::OtherFocusReason);
-                revealInScrollAreas(stop, stop->window());
-                return true;
+        const QList<QWidget*> stops = tabStops(around);
+        QWidget* chosen = nullptr;
+        for (QWidget* stop : stops) {
+            if (stop == gone || gone->isAncestorOf(stop) || !stop->isVisible())
+                continue;
+            if (!chosen)
+                chosen = stop;
+            // Where the part that went was one of several (a page of the window),
+            // the tab of that part is nearest: it is where the person was.
+            if (AccessibleRole::isSelected(stop)
+                && QAccessible::queryAccessibleInterface(stop)->role() == QAccessible::PageTab) {
+                chosen = stop;
+                break;
             }
+        }
+        if (chosen) {
+            chosen->setFocus(Qt::OtherFocusReason);
+            revealInScrollAreas(chosen, chosen->window());
+            return true;
         }
         if (around->isWindow())
             break;

@@ -7,6 +7,7 @@
 #include "kit/NoticeCardFrame.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
+#include "kit/SymbolView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ constexpr qreal kMessageFontSize = 14;
 constexpr qreal kTimesFontSize = 11;
 constexpr qreal kDetailFontSize = 12;
 constexpr qreal kWarningFontSize = 16;
+constexpr qreal kDoneSymbolSize = 20;
 constexpr qreal kShadowOpacity = 0.12;
 constexpr qreal kShadowRadius = 16;
 constexpr qreal kShadowOffsetY = 8;
@@ -132,6 +134,7 @@ void GlobalFloatingNotification::showIndicator(QWidget* indicator)
     drop(m_spinner);
     drop(m_ring);
     drop(m_warning);
+    drop(m_done);
     if (m_indicatorHolder->layout()->indexOf(indicator) < 0)
         m_indicatorHolder->layout()->addWidget(indicator);
     indicator->show();
@@ -157,7 +160,13 @@ void GlobalFloatingNotification::updateCard()
         showIndicator(spinner(Palette::blue()));
         break;
     case NotificationType::downloading:
-        if (notice->progress) {
+        if (notices().isSuccess(*notice)) {
+            // Done: a check mark, not a ring at its end.
+            if (!m_done)
+                m_done = new SymbolView(QStringLiteral("checkmark.circle.fill"), kDoneSymbolSize, Palette::green(),
+                                        m_indicatorHolder);
+            showIndicator(m_done);
+        } else if (notice->progress) {
             if (!m_ring)
                 m_ring = new CircularProgressView(
                     *notice->progress, notice->downloadStats, notices().downloadTaskPosition(),
@@ -180,7 +189,7 @@ void GlobalFloatingNotification::updateCard()
         break;
     }
 
-    const bool downloading = notice->type == NotificationType::downloading;
+    const bool downloading = notice->type == NotificationType::downloading && !notices().isSuccess(*notice);
     colourLabel(m_message, Palette::primaryText(this));
     m_message->setText(notice->message);
     announce(notice->message);
@@ -310,6 +319,8 @@ QString GlobalFloatingNotification::indicatorKind() const
         return {};
     if (m_ring && !m_ring->isHidden())
         return QStringLiteral("ring");
+    if (m_done && !m_done->isHidden())
+        return QStringLiteral("done");
     if (m_spinner && !m_spinner->isHidden())
         return QStringLiteral("spinner");
     if (m_warning && !m_warning->isHidden())

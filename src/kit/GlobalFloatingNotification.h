@@ -15,8 +15,8 @@ class NoticeCardFrame;
 class ActivitySpinner;
 
 // The small card in a corner (the bottom trailing one unless told otherwise) that
-// shows whichever notice matters most: a spinner, a progress ring or a warning
-// sign, the message, and for downloads the elapsed and remaining time and the
+// shows whichever notice matters most: a spinner, a progress ring, a check mark
+// for a success or a warning sign, the message, and for downloads the elapsed and remaining time and the
 // number of downloads. Lets every click through to what lies under it.
 class GlobalFloatingNotification final : public NoticeOverlay {
     Q_OBJECT
@@ -35,8 +35,8 @@ public:
     // Shows the notice centre's state.
     GlobalFloatingNotification(GlobalNotificationManager& notices, QWidget* parent);
 
-    // What the card shows now, for checks: the indicator ("spinner", "ring", "warning"
-    // or empty), the spinner's tint, the ring, and the texts of the text column.
+    // What the card shows now, for checks: the indicator ("spinner", "ring", "done",
+    // "warning" or empty), the spinner's tint, the ring, and the texts of the text column.
     QString indicatorKind() const;
     QColor spinnerTint() const;
     CircularProgressView* progressRing() const { return m_ring; }
@@ -74,6 +74,7 @@ private:
     QPointer<ActivitySpinner> m_spinner;
     QPointer<CircularProgressView> m_ring;
     QPointer<QWidget> m_warning;
+    QPointer<QWidget> m_done; // a success's check mark
     QLabel* m_message = nullptr;
     QWidget* m_timesRow = nullptr;
     QLabel* m_elapsed = nullptr;

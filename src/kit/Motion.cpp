@@ -7,7 +7,8 @@ namespace muralis::Motion {
 
 namespace {
 std::atomic_bool s_enabled{true};
-}
+std::atomic_bool s_reduced{false};
+} // namespace
 
 void setEnabled(bool enabled)
 {
@@ -16,6 +17,15 @@ void setEnabled(bool enabled)
 bool isEnabled()
 {
     return s_enabled;
+}
+
+void setReduced(bool reduced)
+{
+    s_reduced = reduced;
+}
+bool isReduced()
+{
+    return s_reduced;
 }
 
 QEasingCurve easeInOut()

@@ -16,6 +16,11 @@ namespace Motion {
 void setEnabled(bool enabled);
 bool isEnabled();
 
+// The desktop asks for less animation: what moves by itself, unasked (the window's
+// drifting background), stands still. Off unless the program's start sets it.
+void setReduced(bool reduced);
+bool isReduced();
+
 // The curves of the design.
 QEasingCurve easeInOut();
 QEasingCurve easeOut();

@@ -67,7 +67,13 @@ constexpr double kSecondaryTextOpacity = 0.7;
 // deepest colour); text that reads there reads on all the lighter ones.
 const QColor kDimmestLightSurface(0xdc, 0xdf, 0xe9);
 constexpr double kTintedTextContrast = 4.8;
+constexpr double kControlFillContrast = 3.4;
 } // namespace
+
+QColor controlFill(const QColor& tint)
+{
+    return withContrast(tint, kDimmestLightSurface, kControlFillContrast);
+}
 
 QColor tintedText(const QColor& tint)
 {

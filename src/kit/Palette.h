@@ -30,6 +30,9 @@ QColor secondaryLabel();
 // A named colour (orange, green, red) as the colour of a line of text on the light
 // surfaces: deepened until it reads there.
 QColor tintedText(const QColor& tint);
+// A named colour (grey) as the fill of a part of a control that must be seen (a
+// switch's track when off): deepened until it stands 3 : 1 from the light surfaces.
+QColor controlFill(const QColor& tint);
 // A text field's text in the primary colour and the hint it shows while empty in
 // the secondary grey, which reads. Set through the field's palette: a style sheet
 // that gives the field a text colour makes its hint that colour at half strength.

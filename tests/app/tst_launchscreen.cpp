@@ -8,6 +8,7 @@
 #include "app/RoundedPanel.h"
 #include "kit/Motion.h"
 #include "kit/Palette.h"
+#include "platform/fake/FakeMotionPreference.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/ServicesRig.h"
 
@@ -29,6 +30,7 @@ private slots:
     void launchAnimationsFollowTheirTimeline();
     void backgroundStartsDriftingAfterHalfASecond();
     void backgroundLeftEarlyNeverStarts();
+    void backgroundStandsStillWhereTheDesktopAsks();
     void backgroundDriftsAgainWhenShownAgain();
     void gradientPixelsMatchQtsGradient_data();
     void gradientPixelsMatchQtsGradient();
@@ -191,6 +193,30 @@ void TestLaunchScreen::backgroundLeftEarlyNeverStarts()
 
 // Closed to the tray and opened again: the drift stops while hidden and starts
 // again half a second after the window is back, from where it stood.
+// The desktop asks for less animation: the colours stay where they are, shown
+// again or not; asked for motion again, they drift.
+void TestLaunchScreen::backgroundStandsStillWhereTheDesktopAsks()
+{
+    FakeMotionPreference desktop;
+    desktop.setReducesMotion(true);
+    GradientAnimationBackground::followDesktop(desktop);
+    const auto restore = qScopeGuard([] { Motion::setReduced(false); });
+    FakeScheduler scheduler;
+    GradientAnimationBackground background(scheduler);
+    background.show();
+    scheduler.advance(60'000ms);
+    QVERIFY(!background.isTimerRunning());
+    QCOMPARE(background.currentStartPoint(), QPointF(0, 0));
+    QCOMPARE(background.currentEndPoint(), QPointF(1, 1));
+
+    desktop.setReducesMotion(false);
+    GradientAnimationBackground::followDesktop(desktop);
+    background.hide();
+    background.show();
+    scheduler.advance(500ms);
+    QVERIFY(background.isTimerRunning());
+}
+
 void TestLaunchScreen::backgroundDriftsAgainWhenShownAgain()
 {
     FakeScheduler scheduler;

@@ -113,7 +113,7 @@ private slots:
     void firstCardMakesRoomForEachPart_data();
     void firstCardMakesRoomForEachPart();
     void errorTakesOverAndCentreCardReturnsAfterIt();
-    void successShowsFullRing();
+    void successShowsDoneNotProgress();
     void cardSlidesInOnlyWhenTheCentreTurnsBusy();
     void cardsFollowTheMotionSwitch();
     void layersFollowTheirParentAndStayOnTop();
@@ -483,14 +483,15 @@ void TestNoticeViews::errorTakesOverAndCentreCardReturnsAfterIt()
     QVERIFY(!draws(f.floating));
 }
 
-void TestNoticeViews::successShowsFullRing()
+void TestNoticeViews::successShowsDoneNotProgress()
 {
     Fixture f;
     f.notices.showSuccess(QStringLiteral("Wallpaper set successfully"));
     f.settle();
-    QCOMPARE(f.floating->indicatorKind(), QStringLiteral("ring"));
-    QCOMPARE(f.floating->texts(), (QStringList{QStringLiteral("Wallpaper set successfully"), QStringLiteral("100%")}));
-    QCOMPARE(f.floating->progressRing()->animatedProgress(), 1.0);
+    // A check mark and the message: no ring at its end, no "100%".
+    QCOMPARE(f.floating->indicatorKind(), QStringLiteral("done"));
+    QCOMPARE(f.floating->texts(), QStringList{QStringLiteral("Wallpaper set successfully")});
+    QVERIFY(!f.floating->progressRing());
     f.clock.advance(GlobalNotificationManager::SuccessDisplayDuration);
     QVERIFY(f.floating->isTransitionRunning());
     f.settle();

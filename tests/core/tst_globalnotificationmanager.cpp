@@ -36,6 +36,8 @@ private slots:
     void cancelIsAskedOnlyOfACancellableSettingNotice_data();
     void cancelIsAskedOnlyOfACancellableSettingNotice();
     void successAndErrorNoticesExpireOnTheirOwn();
+    void longNoticesStayLongEnoughToRead_data();
+    void longNoticesStayLongEnoughToRead();
     void primaryNotificationFollowsPriority();
     void averageAndPositionCountDownloads();
     void downloadStatsTexts_data();
@@ -190,6 +192,36 @@ void TestGlobalNotificationManager::successAndErrorNoticesExpireOnTheirOwn()
     QCOMPARE(f.keys().size(), 1);
     QVERIFY(f.keys()[0].startsWith(QStringLiteral("error_")));
     f.clock.advance(2000ms); // t = 6000 ms: the error, shown at 1000 ms, goes
+    QVERIFY(f.notices.activeNotifications().isEmpty());
+}
+
+void TestGlobalNotificationManager::longNoticesStayLongEnoughToRead_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("staysMs");
+    QTest::newRow("a short success") << false << 25 << 3000;
+    QTest::newRow("a short error") << true << 40 << 5000;
+    QTest::newRow("an error of two sentences") << true << 140 << 5000 + 100 * 60;
+    QTest::newRow("a success of a sentence") << false << 90 << 3000 + 50 * 60;
+    QTest::newRow("the key's help, capped") << true << 600 << 20000;
+}
+
+// A notice of a few words goes at its kind's time; a longer one stays as long as
+// it takes to read, and still goes.
+void TestGlobalNotificationManager::longNoticesStayLongEnoughToRead()
+{
+    QFETCH(bool, error);
+    QFETCH(int, length);
+    QFETCH(int, staysMs);
+    Fixture f;
+    const QString message(length, QLatin1Char('a'));
+    error ? f.notices.showError(message) : f.notices.showSuccess(message);
+    f.clock.runPending();
+    QCOMPARE(f.notices.activeNotifications().size(), 1);
+    f.clock.advance(std::chrono::milliseconds(staysMs - 1));
+    QCOMPARE(f.notices.activeNotifications().size(), 1);
+    f.clock.advance(1ms);
     QVERIFY(f.notices.activeNotifications().isEmpty());
 }
 

@@ -49,6 +49,8 @@ class TestAnnouncement : public QObject {
 private slots:
     void eachTextKeepsItsOwnAlert();
     void alertsDoNotPileUp();
+    void aWindowShownAgainSaysNothingOld();
+    void toldInTheWindowThePersonIsIn();
 };
 
 // A screen reader reads an alert's text when it gets to the event, which may be
@@ -91,6 +93,46 @@ void TestAnnouncement::alertsDoNotPileUp()
         Announcement::announce(&window, QStringLiteral("Page %1 of 50").arg(i + 1));
     QVERIFY(alertsOf(window).size() < 10);
     QCOMPARE(nameOf(shownAlert(window)), QStringLiteral("Page 50 of 50"));
+}
+
+// Back from the tray, the window tells nothing it told before it went.
+void TestAnnouncement::aWindowShownAgainSaysNothingOld()
+{
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Announcement::announce(&window, QStringLiteral("Wallpaper set successfully"));
+    window.hide();
+    HeardAlerts heard;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(heard.texts().isEmpty());
+    // What is new is told as ever.
+    Announcement::announce(&window, QStringLiteral("Download complete"));
+    QCOMPARE(heard.texts(), QStringList{QStringLiteral("Download complete")});
+}
+
+// An outcome of no window (a download ended) is told in the active window; with
+// none active, in the program's window shown last; with none shown, nowhere.
+void TestAnnouncement::toldInTheWindowThePersonIsIn()
+{
+    HeardAlerts heard;
+    Announcement::announceWhereThePersonIs(QStringLiteral("Download complete"));
+    QVERIFY(heard.texts().isEmpty());
+    QWidget main;
+    main.show();
+    QWidget sheet;
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    Announcement::announceWhereThePersonIs(QStringLiteral("Download complete"));
+    QCOMPARE(heard.alerts().size(), 1);
+    QCOMPARE(heard.alerts().first().window.data(), &main);
+    QApplication::setActiveWindow(nullptr);
+    Announcement::announceWhereThePersonIs(QStringLiteral("Path copied"));
+    QCOMPARE(heard.alerts().size(), 2);
+    QCOMPARE(heard.alerts().last().window.data(), &sheet);
 }
 
 MURALIS_TEST_MAIN(TestAnnouncement)

@@ -13,6 +13,7 @@
 #include "app/MenuItemRow.h"
 #include "app/PageRegistry.h"
 #include "app/SidebarView.h"
+#include "app/display/DisplayMenu.h"
 #include "app/display/DisplayOptionRow.h"
 #include "app/display/DisplaySelectionView.h"
 #include "app/display/WallpaperActionButton.h"
@@ -27,12 +28,19 @@
 #include "kit/BorderedButton.h"
 #include "kit/CardGrid.h"
 #include "kit/CircularProgressView.h"
+#include "kit/FocusOrder.h"
 #include "kit/FocusRing.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
+#include "kit/SelectableChip.h"
+#include "kit/SheetButton.h"
 #include "platform/QtFilePanels.h"
 #include "screens/ScreenPages.h"
+#include "screens/browse/CustomResolutionView.h"
+#include "screens/browse/DownloadMenu.h"
+#include "screens/browse/DownloadMenuRow.h"
 #include "screens/browse/PaginationView.h"
+#include "screens/browse/PreviewActionBar.h"
 #include "screens/browse/WallpaperFilterChip.h"
 #include "screens/browse/WallpaperFilterView.h"
 #include "screens/browse/WallpaperGridItem.h"
@@ -233,6 +241,17 @@ QList<QWidget*> arrowReachedChoices(const QList<QWidget*>& cycle)
     return reached;
 }
 
+// A chip of a named group whose one stop of Tab (another chip of it) is in `cycle`.
+bool reachedInItsGroup(QWidget* widget, const QList<QWidget*>& cycle)
+{
+    QWidget* box = widget->parentWidget();
+    if (!qobject_cast<SelectableChip*>(widget) || !box
+        || QAccessible::queryAccessibleInterface(box)->role() != QAccessible::Grouping)
+        return false;
+    const QList<SelectableChip*> chips = box->findChildren<SelectableChip*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(chips.cbegin(), chips.cend(), [&cycle](SelectableChip* chip) { return cycle.contains(chip); });
+}
+
 bool isInsideCard(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget())
@@ -345,8 +364,10 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt()
     QStringList unreached;
     for (QAccessibleInterface* iface : std::as_const(controls)) {
         auto* widget = qobject_cast<QWidget*>(iface->object());
-        // A control that is off now (a button waiting for its time) is no stop.
-        if (!widget || widget->isWindow() || !widget->isEnabled() || cycle.contains(widget) || isInsideCard(widget))
+        // A control that is off now (a button waiting for its time) is no stop; a
+        // chip of a group is reached by the arrows from the group's one stop.
+        if (!widget || widget->isWindow() || !widget->isEnabled() || cycle.contains(widget) || isInsideCard(widget)
+            || reachedInItsGroup(widget, cycle))
             continue;
         unreached << describe(iface);
     }
@@ -430,8 +451,10 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt()
     } else {
         if (sheet == Sheet::videoPreview) {
             // The videos, chosen with the keyboard.
-            QVERIFY(tabUntil([](QWidget* w) { return w->objectName() == QLatin1String("type_video"); }));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            // The type chips are one stop; End chooses the last, the videos.
+            QVERIFY(tabUntil([](QWidget* w) { return w->objectName().startsWith(QLatin1String("type_")); }));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("type_video"));
             QVERIFY(program.rig.pumpUntil([&] {
                 CardGrid* videos = shownGrid(&window);
                 return videos && videos->gridCards().size() == MainWindowRig::Videos
@@ -578,6 +601,15 @@ enum class Flow {
     lastFavoriteGone,
     fullScreenPreview,
     favoriteMenu,
+    downloadFinished,
+    sizeReplaced,
+    customSizeRefused,
+    searchResults,
+    clearCache,
+    startFocus,
+    chipGroups,
+    cardDisplayMenuByKeys,
+    localCardOnOneDisplay,
 };
 
 void TestAccessibility::focusGoesWhereTheAttentionIs_data()
@@ -597,6 +629,15 @@ void TestAccessibility::focusGoesWhereTheAttentionIs_data()
     QTest::newRow("the last favourite removed") << Flow::lastFavoriteGone << MenuItem::favorites;
     QTest::newRow("the preview's photo full screen") << Flow::fullScreenPreview << MenuItem::wallpapers;
     QTest::newRow("the menu key on a favourite") << Flow::favoriteMenu << MenuItem::favorites;
+    QTest::newRow("a download finished") << Flow::downloadFinished << MenuItem::wallpapers;
+    QTest::newRow("a download replaced at another size") << Flow::sizeReplaced << MenuItem::wallpapers;
+    QTest::newRow("a custom size refused") << Flow::customSizeRefused << MenuItem::wallpapers;
+    QTest::newRow("a search's results") << Flow::searchResults << MenuItem::wallpapers;
+    QTest::newRow("Clear Cache") << Flow::clearCache << MenuItem::settings;
+    QTest::newRow("the window opened") << Flow::startFocus << MenuItem::wallpapers;
+    QTest::newRow("the chip groups") << Flow::chipGroups << MenuItem::wallpapers;
+    QTest::newRow("a card's display menu by keys") << Flow::cardDisplayMenuByKeys << MenuItem::wallpapers;
+    QTest::newRow("a local card on one display") << Flow::localCardOnOneDisplay << MenuItem::local;
 }
 
 // After each action a keyboard user repeats every day, the focus is on a control
@@ -616,7 +657,12 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
             photos << CatalogueFixtures::photo(number * 100 + i, media);
         return HttpResponse::json(CatalogueFixtures::photosPage(photos, number, 15, MainWindowRig::TotalResults));
     });
-    HttpResponse noUpdate = HttpResponse::json(R"({"version": "0.0.1", "download_url": "https://example.invalid/"})");
+    if (flow == Flow::cardDisplayMenuByKeys || flow == Flow::localCardOnOneDisplay)
+        program.rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
+                                         FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
+    HttpResponse noUpdate
+        = HttpResponse::json(R"({"version": "0.0.1", "download_url": "https://example.invalid/",)"
+                             R"( "release_notes": "First.", "release_date": "2026-01-01", "file_size": "40 MB"})");
     noUpdate.delayMs = 300;
     program.rig.server.route("GET", QStringLiteral("/app/update/check.php"), noUpdate);
     QVERIFY(program.stockLibrary());
@@ -758,13 +804,20 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         QVERIFY(advance([&] { return !program.app().updates().isCheckingUpdate(); }));
         QVERIFY(tabUntil(named("checkUpdateButton")));
         QWidget* check = QApplication::focusWidget();
+        QWidgetList focused;
+        const QMetaObject::Connection watch
+            = connect(qApp, &QApplication::focusChanged, this, [&focused](QWidget*, QWidget* now) { focused << now; });
         QTest::keyClick(check, Qt::Key_Return);
         QVERIFY(program.app().updates().isCheckingUpdate());
-        // While the button is off, the keyboard waits beside it, not back at the sidebar.
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("updateSettingsButton"));
-        QVERIFY2(focusProblem(&window).isEmpty(), qPrintable(focusProblem(&window)));
+        // The button keeps the keyboard while it checks; a second press starts nothing more.
+        QCOMPARE(QApplication::focusWidget(), check);
+        QTest::keyClick(check, Qt::Key_Return);
         QVERIFY(advance([&] { return !program.app().updates().isCheckingUpdate(); }));
-        QTRY_COMPARE(QApplication::focusWidget(), check);
+        disconnect(watch);
+        QCOMPARE(QApplication::focusWidget(), check);
+        QVERIFY(focused.isEmpty());
+        // The answer is heard, once.
+        QTRY_COMPARE(heard.texts().count(L(QStringLiteral("update_latest_installed"))), 1);
         break;
     }
     case Flow::backTabOutOfGrid: {
@@ -860,13 +913,260 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         for (const FavoriteItem& favorite : program.app().library().favoriteItems())
             program.app().library().toggleFavorite(favorite.wallpaper);
         QVERIFY(advance([&] { return program.app().library().favoriteItems().isEmpty(); }));
-        QTRY_VERIFY(QApplication::focusWidget() && !QApplication::focusWidget()->accessibleName().isEmpty());
+        // Nothing is left on the page: the keyboard goes to the page's own tab, where
+        // the person is, not to the first one.
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(program.content()->sidebar()->row(MenuItem::favorites)));
+        break;
+    }
+    case Flow::downloadFinished:
+    case Flow::sizeReplaced:
+    case Flow::customSizeRefused: {
+        auto* view = window.findChild<WallpapersView*>();
+        // A photo of the library (downloaded at one size) or one not downloaded yet.
+        const WallpaperItem item = flow == Flow::sizeReplaced
+            ? program.app().library().downloadedItems().first().wallpaper
+            : view->gridView()->cards().first()->wallpaper();
+        view->openPreview(item);
+        WallpaperPreviewView* preview = view->preview();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QVERIFY(program.rig.pumpUntil([preview] { return !preview->isLoading(); }));
+        QVERIFY(tabUntil([&](QWidget* w) {
+            return preview->isAncestorOf(w) && w->objectName() == QLatin1String("downloadButton");
+        }));
+        QWidget* opener = QApplication::focusWidget();
+        QTest::keyClick(opener, Qt::Key_Down);
+        DownloadMenu* menu = preview->actionBar()->downloadMenu();
+        QVERIFY(menu->isVisible());
+        // A menu of radio items: the kept size is checked, still reached, and says so;
+        // the others say which download they replace.
+        QCOMPARE(QAccessible::queryAccessibleInterface(menu)->role(), QAccessible::PopupMenu);
+        DownloadMenuRow* kept = nullptr;
+        DownloadMenuRow* other = nullptr;
+        for (DownloadMenuRow* row : menu->rows()) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
+            QCOMPARE(iface->role(), QAccessible::MenuItem);
+            QVERIFY(iface->state().checkable);
+            if (iface->state().checked)
+                kept = row;
+            else if (!other)
+                other = row;
+        }
+        QVERIFY(other);
+        QCOMPARE(kept != nullptr, flow == Flow::sizeReplaced);
+        if (kept) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(kept)->text(QAccessible::Description),
+                     L(QStringLiteral("download_complete")));
+            QVERIFY(QAccessible::queryAccessibleInterface(other)
+                        ->text(QAccessible::Description)
+                        .contains(
+                            L(QStringLiteral("replaces_download")).section(QStringLiteral("{size}"), 0, 0).trimmed()));
+            QVERIFY(tabUntil([kept](QWidget* w) { return w == kept; }, 12));
+        }
+        if (flow == Flow::customSizeRefused) {
+            QVERIFY(tabUntil([menu](QWidget* w) { return w == menu->customRow(); }, 12));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            CustomResolutionView* sheet = nullptr;
+            QVERIFY(program.rig.pumpUntil([&] { return (sheet = preview->customResolutionSheet()) != nullptr; }));
+            QVERIFY(QTest::qWaitForWindowActive(sheet));
+            sheet->widthField()->setFocus(Qt::TabFocusReason);
+            sheet->widthField()->selectAll();
+            QTest::keyClicks(sheet->widthField(), QStringLiteral("99999"));
+            heard.clear();
+            QTest::keyClick(sheet->widthField(), Qt::Key_Return);
+            // Enter presses no button: what stands in the way is heard, and the sheet stays.
+            QTRY_COMPARE(heard.texts(), QStringList{sheet->limitCaption()->text()});
+            QVERIFY(sheet->isVisible());
+            QVERIFY(sheet->widthField()->accessibleDescription().contains(sheet->limitCaption()->text()));
+            sheet->close();
+            QVERIFY2(focusProblem(preview).isEmpty(), qPrintable(focusProblem(preview)));
+            break;
+        }
+        const QString chosenKey = other->key();
+        QVERIFY(tabUntil([other](QWidget* w) { return w == other; }, 12));
+        heard.clear();
+        QTest::keyClick(other, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QVERIFY(advance([&] { return program.app().library().isDownloaded(item, chosenKey); }));
+        // Heard to its end, once, in the window the person is in.
+        QTRY_COMPARE(heard.texts().count(L(QStringLiteral("download_complete"))), 1);
+        for (const HeardAlerts::Alert& alert : heard.alerts())
+            if (alert.text == L(QStringLiteral("download_complete")))
+                QCOMPARE(alert.window.data(), static_cast<QWidget*>(preview));
+        if (flow == Flow::sizeReplaced) {
+            // The kept size is the new one.
+            QTRY_VERIFY(QAccessible::queryAccessibleInterface(other)->state().checked);
+            QVERIFY(!QAccessible::queryAccessibleInterface(kept)->state().checked);
+        }
+        QVERIFY2(focusProblem(preview).isEmpty(), qPrintable(focusProblem(preview)));
+        preview->close();
+        QTRY_VERIFY(!preview->isVisible());
+        break;
+    }
+    case Flow::searchResults: {
+        auto* view = window.findChild<WallpapersView*>();
+        QVERIFY(tabUntil([&](QWidget* w) { return w == view->filterView()->searchField(); }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lake"));
+        heard.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // What the search found is heard where the person typed it, once.
+        QVERIFY2(advance([&] { return heard.texts().count(QStringLiteral("Page 1 of 4 · 60 results")) == 1; }),
+                 qPrintable(heard.texts().join(u'|')));
+        settle();
+        QCOMPARE(heard.texts().count(QStringLiteral("Page 1 of 4 · 60 results")), 1);
+        QLineEdit* field = view->filterView()->searchField();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        // Escape clears the words and searches without them.
+        const qsizetype before = program.rig.server.requests().size();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(advance([&] {
+            const QList<HttpRequest> requests = program.rig.server.requests();
+            return std::any_of(requests.cbegin() + before, requests.cend(), [](const HttpRequest& r) {
+                return r.path == QLatin1String("/v1/search")
+                    && r.queryValue(QStringLiteral("query")) != QLatin1String("lake");
+            });
+        }));
+        break;
+    }
+    case Flow::clearCache: {
+        QVERIFY(tabUntil(named("clearCache")));
+        QWidget* clear = QApplication::focusWidget();
+        QTest::keyClick(clear, Qt::Key_Space);
+        QWidget* alert = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] {
+            alert = window.findChild<QWidget*>(QStringLiteral("clearCacheAlert"));
+            if (!alert)
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->objectName() == QLatin1String("clearCacheAlert") && top->isVisible())
+                        alert = top;
+            return alert && alert->isVisible();
+        }));
+        auto* confirm = alert->findChild<QAbstractButton*>(QStringLiteral("clear"));
+        QVERIFY(confirm);
+        confirm->click();
+        QVERIFY(advance([&] { return !alert->isVisible(); }));
+        settle();
+        // The keyboard is back on the button, which stays where it is while the cache empties.
+        QTRY_COMPARE(QApplication::focusWidget(), clear);
+        QVERIFY(clear->isEnabled());
+        break;
+    }
+    case Flow::startFocus: {
+        // Nothing pressed yet: the keyboard is on the window's first control.
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &window);
+        QCOMPARE(QApplication::focusWidget(), FocusOrder::tabStops(&window).value(0));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+        break;
+    }
+    case Flow::chipGroups: {
+        auto* filters = window.findChild<WallpapersView*>()->filterView();
+        const QList<QList<WallpaperFilterChip*>> groups{filters->categoryChips(), filters->orientationChips(),
+                                                        filters->typeChips()};
+        program.content()->sidebar()->setFocus(Qt::OtherFocusReason);
+        const QList<QWidget*> cycle = tabCycle(&window);
+        for (const QList<WallpaperFilterChip*>& group : groups) {
+            // One stop of Tab each, the chosen chip; the group is named.
+            const qsizetype stops = std::count_if(group.cbegin(), group.cend(),
+                                                  [&cycle](WallpaperFilterChip* chip) { return cycle.contains(chip); });
+            QCOMPARE(stops, 1);
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(group.first()->parentWidget());
+            QCOMPARE(box->role(), QAccessible::Grouping);
+            QVERIFY(!box->text(QAccessible::Name).isEmpty());
+            QCOMPARE(QAccessible::queryAccessibleInterface(group.first())->parent()->object(), box->object());
+        }
+        // The arrows choose, as a click does, and the focus goes along.
+        const QList<WallpaperFilterChip*> categories = filters->categoryChips();
+        QVERIFY(tabUntil([&](QWidget* w) { return w == categories.first(); }));
+        const qsizetype before = program.rig.server.requests().size();
+        QTest::keyClick(categories.first(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(categories.at(1)));
+        QVERIFY(categories.at(1)->isSelected() && !categories.first()->isSelected());
+        QVERIFY(advance([&] { return program.rig.server.requests().size() > before; }));
+        QTest::keyClick(categories.at(1), Qt::Key_End);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(categories.last()));
+        QVERIFY(categories.last()->isSelected());
+        QTest::keyClick(categories.last(), Qt::Key_Right); // round to the first
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(categories.first()));
+        // Tab leaves the group for the next one in one step.
+        QTest::keyClick(categories.first(), Qt::Key_Tab);
+        QVERIFY(filters->orientationChips().contains(static_cast<WallpaperFilterChip*>(QApplication::focusWidget())));
+        break;
+    }
+    case Flow::cardDisplayMenuByKeys: {
+        auto* view = window.findChild<WallpapersView*>();
+        WallpaperGridView* grid = view->gridView();
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        WallpaperActionButton* pill = grid->cards().first()->setWallpaperButton();
+        QVERIFY(tabUntil([pill](QWidget* w) { return w == pill; }));
+        QVERIFY(QAccessible::queryAccessibleInterface(pill)->state().hasPopup);
+        QTest::keyClick(pill, Qt::Key_Down);
+        DisplayMenu* menu = pill->displayMenu();
+        QVERIFY(menu && menu->isVisible());
+        QVERIFY(QAccessible::queryAccessibleInterface(pill)->state().expanded);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(menu->rows().first()));
+        // Open while the pointer is elsewhere: time passes, the menu stays.
+        settle();
+        QVERIFY(menu->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!pill->displayMenu() || !pill->displayMenu()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pill));
+        QTest::keyClick(pill, Qt::Key_Down);
+        menu = pill->displayMenu();
+        QVERIFY(menu && menu->isVisible());
+        // All displays first, then Left, then Right: down twice, Enter.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(menu->rows().at(2)));
+        const QString wanted = pill->wallpaper().id;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(advance([&] { return program.rig.desktop.image(2).contains(wanted); }));
+        QVERIFY(!program.rig.desktop.image(1).contains(wanted));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pill));
+        break;
+    }
+    case Flow::localCardOnOneDisplay: {
+        CardGrid* grid = shownGrid(&window);
+        QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
+        auto* card = static_cast<LibraryCard*>(grid->gridCards().first());
+        QWidget* set = card->actionButton();
+        QVERIFY(tabUntil([set](QWidget* w) { return w == set; }));
+        QTest::keyClick(set, Qt::Key_Return);
+        DisplaySelectionView* choice = nullptr;
+        QVERIFY(program.rig.pumpUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* v = qobject_cast<DisplaySelectionView*>(top); v && v->isVisible())
+                    choice = v;
+            return choice != nullptr;
+        }));
+        QVERIFY(QTest::qWaitForWindowActive(choice));
+        QTRY_VERIFY(qobject_cast<DisplayOptionRow*>(QApplication::focusWidget()));
+        // Down to the second display, then Set.
+        const auto onRight
+            = [choice] { return !choice->selectedTarget().isAll() && choice->selectedTarget().display().id == 2; };
+        for (int i = 0; i < 4 && !onRight(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        }
+        QVERIFY(!choice->selectedTarget().isAll());
+        QCOMPARE(choice->selectedTarget().display().id, quint32(2));
+        QVERIFY(tabUntil([choice](QWidget* w) { return w == choice->setButton(); }, 6));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(advance([&] { return !program.rig.desktop.image(2).isEmpty(); }));
+        QVERIFY2(program.rig.desktop.image(2).contains(QStringLiteral("local")),
+                 qPrintable(program.rig.desktop.image(2)));
+        QVERIFY(program.rig.desktop.image(1).isEmpty());
+        // Back in the card it was chosen from.
+        QTRY_VERIFY(QApplication::focusWidget() && card->isAncestorOf(QApplication::focusWidget()));
         break;
     }
     }
+    if (flow == Flow::downloadFinished || flow == Flow::sizeReplaced || flow == Flow::customSizeRefused)
+        return; // ended in the preview, checked there
     QVERIFY2(focusProblem(&window).isEmpty(), qPrintable(focusProblem(&window)));
     // Never thrown back to the sidebar's start, unless the page has nothing left to reach.
-    QVERIFY(flow == Flow::lastFavoriteGone || !program.content()->sidebar()->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(flow == Flow::lastFavoriteGone || flow == Flow::startFocus
+            || !program.content()->sidebar()->isAncestorOf(QApplication::focusWidget()));
 }
 
 enum class PanelDesktop { handsToNoWindow, keepsItActiveSilently, personWentElsewhere };

@@ -29,6 +29,7 @@
 #include "screens/library/LibraryCircleButton.h"
 #include "screens/library/LocalWallpaperItemView.h"
 #include "screens/library/LocalWallpapersView.h"
+#include "screens/settings/SwitchToggle.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -391,7 +392,7 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
         return nullptr;
     };
     QList<Reading> readings;
-    const auto read = [&](const QString& what, QWidget* widget, const QRectF& part = {}) {
+    const auto read = [&](const QString& what, QWidget* widget, const QRectF& part = {}, double wanted = kText) {
         QVERIFY2(widget && widget->isVisible(), qPrintable(what));
         // Scrolled into view, as a person reading it has it.
         for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
@@ -399,7 +400,7 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
                 scroll->ensureWidgetVisible(widget);
         const QImage shot = picture(&window);
         save(shot, QStringLiteral("secondary-") + MenuItems::rawValue(page));
-        readings.append({what, inkContrast(shot, area(widget, part)), kText});
+        readings.append({what, inkContrast(shot, area(widget, part)), wanted});
     };
 
     SidebarView* sidebar = program.content()->sidebar();
@@ -425,6 +426,25 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
         auto* search = window.findChild<QLineEdit*>();
         QVERIFY(search && search->text().isEmpty());
         read(QStringLiteral("settings search placeholder"), search);
+        // A warning colour is still text: the destructive button's red title reads.
+        read(QStringLiteral("Clear Cache in red"), window.findChild<QWidget*>(QStringLiteral("clearCache")));
+        // A switch that is off is a control all the same: its track (beside the knob,
+        // which sits at the start) stands from the row around it.
+        SwitchToggle* off = nullptr;
+        for (SwitchToggle* toggle : window.findChildren<SwitchToggle*>())
+            if (!off && toggle->isVisible() && toggle->isEnabled() && !toggle->isChecked())
+                off = toggle;
+        QVERIFY(off);
+        read(QStringLiteral("the row around a switch"), off);
+        readings.removeLast(); // only scrolled into view and pictured
+        const QImage shot = picture(&window);
+        const QRect place = area(off);
+        const int trackX
+            = off->isRightToLeft() ? place.left() + place.height() / 2 : place.right() - place.height() / 2;
+        const QColor track = shot.pixelColor(trackX, place.center().y());
+        const QColor row
+            = shot.pixelColor(off->isRightToLeft() ? place.right() + 4 : place.left() - 4, place.center().y());
+        readings.append({QStringLiteral("a switch that is off"), Palette::contrastRatio(track, row), kLarge});
         break;
     }
     case MenuItem::about:

@@ -1,11 +1,15 @@
 #include "app/display/DisplayMenu.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
+#include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -32,7 +36,10 @@ public:
         setText(title);
         setFont(Palette::font(kRowTextSize, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
+        // Reached by the keyboard once the menu is open; no stop of the page's Tab otherwise.
         setFocusPolicy(Qt::NoFocus);
+        AccessibleRole::setButton(this, QAccessible::MenuItem);
+        FocusRing::setShape(this, {}, kRowCornerRadius);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -59,7 +66,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
-        if (m_menu->isRowHovered(text()))
+        if (m_menu->isRowHovered(text()) || hasFocus())
             painter.fillPath(Painting::roundedRect(r, kRowCornerRadius), Palette::withOpacity(Palette::accent(), 0.15));
         const QRectF symbol(kRowPaddingX, 0, kRowSymbolSize, r.height());
         SymbolIcon::paint(painter, symbol, m_symbol, kRowSymbolSize, Palette::primaryLabel());
@@ -94,6 +101,8 @@ DisplayMenu::DisplayMenu(const QList<DisplayTarget>& targets, std::function<void
 {
     setObjectName(QStringLiteral("displayMenu"));
     setAttribute(Qt::WA_TranslucentBackground);
+    AccessibleRole::set(this, QAccessible::PopupMenu);
+    setAccessibleName(L(QStringLiteral("select_display")));
     auto* column = new QVBoxLayout(this);
     column->setSpacing(0);
     column->setContentsMargins(m_shadowMargin, m_shadowMargin + PaddingY, m_shadowMargin, m_shadowMargin + PaddingY);
@@ -103,6 +112,8 @@ DisplayMenu::DisplayMenu(const QList<DisplayTarget>& targets, std::function<void
             if (choose)
                 choose(target);
         });
+        row->setObjectName(QStringLiteral("displayMenuRow_%1").arg(m_rows.size()));
+        row->installEventFilter(this);
         m_rows.append(row);
         column->addWidget(row);
     }
@@ -115,6 +126,60 @@ void DisplayMenu::handleMenuItemHover(const QString& title, bool hovering)
     m_rowHover.insert(title, hovering);
     for (QAbstractButton* row : std::as_const(m_rows))
         row->update();
+}
+
+void DisplayMenu::focusFirstRow()
+{
+    if (!m_rows.isEmpty())
+        m_rows.first()->setFocus(Qt::TabFocusReason);
+}
+
+bool DisplayMenu::hasFocusInside() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && isAncestorOf(focus);
+}
+
+bool DisplayMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* row = qobject_cast<QAbstractButton*>(watched);
+    const qsizetype at = m_rows.indexOf(row);
+    if (at < 0)
+        return QWidget::eventFilter(watched, event);
+    const qsizetype count = m_rows.size();
+    qsizetype to = -1;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Tab:
+        to = (at + 1) % count;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Backtab:
+        to = (at + count - 1) % count;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = count - 1;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        row->click();
+        return true;
+    case Qt::Key_Escape:
+        emit closeRequested();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    m_rows.at(to)->setFocus(Qt::TabFocusReason);
+    for (QAbstractButton* each : std::as_const(m_rows))
+        each->update();
+    return true;
 }
 
 void DisplayMenu::placeOver(const QWidget* pill, int offsetY)

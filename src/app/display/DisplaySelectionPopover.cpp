@@ -35,6 +35,42 @@ void DisplaySelectionPopover::show()
         // The window now asks about another item: the earlier caller is done.
         reportFinished(m_shownWallpaper);
     }
+    endFileChoice();
+    m_shownWallpaper = m_currentWallpaper;
+    present();
+}
+
+void DisplaySelectionPopover::showForFile(FileChoice choice)
+{
+    // A caller the window asked for before is done.
+    if (m_window && m_shownWallpaper)
+        reportFinished(m_shownWallpaper);
+    endFileChoice();
+    m_shownWallpaper.reset();
+    m_currentWallpaper.reset();
+    m_fileChoice = std::move(choice);
+    present();
+}
+
+std::optional<QString> DisplaySelectionPopover::shownFile() const
+{
+    if (!m_window || !m_fileChoice)
+        return std::nullopt;
+    return m_fileChoice->path;
+}
+
+void DisplaySelectionPopover::endFileChoice()
+{
+    if (!m_fileChoice)
+        return;
+    const std::function<void()> ended = std::move(m_fileChoice->ended);
+    m_fileChoice.reset();
+    if (ended)
+        ended();
+}
+
+void DisplaySelectionPopover::present()
+{
     if (!m_window) {
         m_window = new DisplaySelectionView(
             m_displays, [this](const DisplayTarget& target) { confirm(target); }, [this] { cancel(); });
@@ -55,7 +91,6 @@ void DisplaySelectionPopover::show()
     } else {
         m_window->appear();
     }
-    m_shownWallpaper = m_currentWallpaper;
     m_window->show();
     m_window->raise();
     m_window->focusChoice();
@@ -73,11 +108,21 @@ void DisplaySelectionPopover::close()
     }
     m_shownWallpaper.reset();
     m_currentWallpaper.reset();
+    endFileChoice();
     setPresented(false);
 }
 
 void DisplaySelectionPopover::confirm(const DisplayTarget& target)
 {
+    if (m_fileChoice) {
+        // The caller sets its file; the window closes first, as for an item.
+        const std::function<void(const DisplayTarget&)> set = std::move(m_fileChoice->set);
+        m_fileChoice.reset();
+        close();
+        if (set)
+            set(target);
+        return;
+    }
     const std::optional<WallpaperItem> item = m_shownWallpaper ? m_shownWallpaper : m_currentWallpaper;
     // The set outlives the window, which closes at once.
     close();
@@ -87,6 +132,10 @@ void DisplaySelectionPopover::confirm(const DisplayTarget& target)
 
 void DisplaySelectionPopover::cancel()
 {
+    if (m_fileChoice) {
+        close();
+        return;
+    }
     const std::optional<WallpaperItem> item = m_shownWallpaper;
     const bool wasOpen = m_window != nullptr;
     close();

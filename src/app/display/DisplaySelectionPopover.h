@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 namespace muralis {
@@ -20,6 +21,10 @@ class GlobalNotificationManager;
 // later as an in-app notice. An item downloaded at the resolution that suits the
 // chosen display is set from its file, on that display only; any other item goes
 // to the engine's online set, which downloads it first when needed.
+//
+// The same window asks about a file of the library or the local folder
+// (showForFile()): the caller is handed the display chosen and sets the file
+// there itself.
 //
 // One per program, kept by the services. The caller stores the item, then calls
 // show(); show() while the window is open replaces the item, chooses all displays
@@ -40,6 +45,19 @@ public:
 
     // Opens the window for the stored item; nothing without one.
     void show();
+
+    // What the window does for a file: `set` runs with the display chosen, after the
+    // window closed; `ended` runs when it closes without a choice, or when another
+    // request takes the window over.
+    struct FileChoice {
+        QString path;
+        std::function<void(const DisplayTarget&)> set;
+        std::function<void()> ended;
+    };
+    // Opens the window for a file (the stored item is forgotten).
+    void showForFile(FileChoice choice);
+    // The file the open window asks about, if it asks about one.
+    std::optional<QString> shownFile() const;
     // Closes the window, when open, and forgets the item.
     void close();
     // Starts the set of `item` on `target`; its outcome becomes a notice.
@@ -59,6 +77,10 @@ private:
     void cancel();
     void reportFinished(const std::optional<WallpaperItem>& item);
     void setPresented(bool presented);
+    // Opens, or raises, the window with all displays chosen.
+    void present();
+    // The file request the window was open for ends without a choice.
+    void endFileChoice();
 
     DisplayManager& m_displays;
     WallpaperManager& m_wallpapers;
@@ -67,6 +89,7 @@ private:
     bool m_isPresented = false;
     std::optional<WallpaperItem> m_currentWallpaper;
     std::optional<WallpaperItem> m_shownWallpaper; // the item the open window asks about
+    std::optional<FileChoice> m_fileChoice;        // or the file it asks about
     QPointer<DisplaySelectionView> m_window;
 };
 

@@ -4,6 +4,7 @@
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/ActionButton.h"
 #include "kit/FocusRing.h"
 #include "kit/Motion.h"
@@ -12,6 +13,8 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace muralis {
@@ -44,6 +47,22 @@ WallpaperActionButton::WallpaperActionButton(const WallpaperItem& wallpaper, Dis
         updateGeometry();
         updateMenu();
         update();
+    });
+    // With several displays a screen reader hears the menu the pill has, and can open it.
+    AccessibleRole::setButton(this, QAccessible::Button);
+    const auto offerMenu = [this] {
+        if (hasMultipleDisplays())
+            AccessibleRole::setMenu(this, [this] { openMenuFromKeyboard(); });
+        else
+            AccessibleRole::clearMenu(this);
+    };
+    connect(&m_displays, &DisplayManager::hasMultipleDisplaysChanged, this, offerMenu);
+    offerMenu();
+    // The keyboard went elsewhere than the pill or its menu: a menu it opened closes.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!m_menuFromKeyboard || now == this || (m_menu && now && m_menu->isAncestorOf(now)))
+            return;
+        closeKeyboardMenu(false);
     });
     connect(&m_displays, &DisplayManager::availableDisplaysChanged, this, [this] {
         // A menu open over a changed list is built anew.
@@ -78,7 +97,45 @@ void WallpaperActionButton::setWallpaper(const DisplayTarget& target)
     m_wallpapers.setWallpaper(m_wallpaper, target, m_completion);
     m_pointerOnButton = false;
     m_menuHovered = false;
+    // Chosen from the keyboard, the keyboard goes back to the pill.
+    if (m_menuFromKeyboard)
+        closeKeyboardMenu(m_menu && m_menu->hasFocusInside());
     setHovered(false);
+}
+
+void WallpaperActionButton::openMenuFromKeyboard()
+{
+    if (!hasMultipleDisplays())
+        return;
+    m_menuFromKeyboard = true;
+    setHovered(true);
+    AccessibleRole::setMenuOpen(this, true);
+    if (m_menu)
+        m_menu->focusFirstRow();
+}
+
+void WallpaperActionButton::closeKeyboardMenu(bool focusPill)
+{
+    if (!m_menuFromKeyboard)
+        return;
+    m_menuFromKeyboard = false;
+    AccessibleRole::setMenuOpen(this, false);
+    if (focusPill)
+        setFocus(Qt::OtherFocusReason);
+    if (!m_pointerOnButton && !m_menuHovered)
+        setHovered(false);
+}
+
+void WallpaperActionButton::keyPressEvent(QKeyEvent* event)
+{
+    // Enter opens the menu as on any button with one (its first row is all displays).
+    const bool menuKey = event->key() == Qt::Key_Down || event->key() == Qt::Key_Menu || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter || (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
+    if (menuKey && hasMultipleDisplays()) {
+        openMenuFromKeyboard();
+        return;
+    }
+    PillButton::keyPressEvent(event);
 }
 
 void WallpaperActionButton::handleButtonHover(bool hovering)
@@ -90,7 +147,7 @@ void WallpaperActionButton::handleButtonHover(bool hovering)
     }
     // The pointer has a moment to reach the menu.
     m_scheduler.runLater(ButtonLeaveCheckDelay, this, [this] {
-        if (!m_menuHovered && !m_pointerOnButton)
+        if (!m_menuHovered && !m_pointerOnButton && !m_menuFromKeyboard)
             setHovered(false);
     });
 }
@@ -101,7 +158,7 @@ void WallpaperActionButton::handleMenuHover(bool hovering)
     if (hovering)
         return;
     m_scheduler.runLater(MenuLeaveCheckDelay, this, [this] {
-        if (!m_menuHovered && !m_pointerOnButton)
+        if (!m_menuHovered && !m_pointerOnButton && !m_menuFromKeyboard)
             setHovered(false);
     });
 }
@@ -130,6 +187,7 @@ void WallpaperActionButton::updateMenu()
     m_menu = new DisplayMenu(
         m_displays.allTargets(), [this](const DisplayTarget& target) { setWallpaper(target); }, host);
     connect(m_menu, &DisplayMenu::hoverChanged, this, &WallpaperActionButton::handleMenuHover);
+    connect(m_menu, &DisplayMenu::closeRequested, this, [this] { closeKeyboardMenu(true); });
     positionMenu();
     m_menu->show();
     m_menu->raise();
@@ -152,6 +210,8 @@ void WallpaperActionButton::hideEvent(QHideEvent* event)
     // The card's hover bar went away: so does the menu.
     m_pointerOnButton = false;
     m_menuHovered = false;
+    m_menuFromKeyboard = false;
+    AccessibleRole::setMenuOpen(this, false);
     setHovered(false);
     QAbstractButton::hideEvent(event);
 }

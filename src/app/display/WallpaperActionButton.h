@@ -23,7 +23,10 @@ class DisplayMenu;
 //
 // The menu stays open while the pointer is on the pill or on the menu: leaving the
 // pill gives the pointer 0.5 s to reach the menu, leaving the menu closes it 0.3 s
-// later unless the pointer came back.
+// later unless the pointer came back. From the keyboard (Down, the menu key or
+// Shift+F10 on the pill, or a screen reader's ShowMenu) the menu opens with the
+// keyboard on its first row, and stays open until a row is chosen, Escape takes
+// the keyboard back to the pill, or the keyboard goes elsewhere.
 class WallpaperActionButton final : public PillButton {
     Q_OBJECT
 public:
@@ -58,6 +61,8 @@ public:
 
     void handleButtonHover(bool hovering);
     void handleMenuHover(bool hovering);
+    // Opens the menu with the keyboard on its first row (several displays only).
+    void openMenuFromKeyboard();
 
     // The title in the current interface language.
     void retranslate();
@@ -70,9 +75,11 @@ protected:
     void pointerHoverChanged(bool inside) override { handleButtonHover(inside); }
     void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateMenu();
+    void closeKeyboardMenu(bool focusPill);
     void positionMenu();
 
     WallpaperItem m_wallpaper;
@@ -82,6 +89,7 @@ private:
     WallpaperManager::ResultHandler m_completion;
     bool m_pointerOnButton = false;
     bool m_menuHovered = false;
+    bool m_menuFromKeyboard = false; // open until the keyboard leaves it
     QPointer<DisplayMenu> m_menu;
 };
 

@@ -1,6 +1,7 @@
 #include "screens/browse/CustomResolutionView.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/Announcement.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
 #include "kit/SheetButton.h"
@@ -119,6 +120,12 @@ CustomResolutionView::CustomResolutionView(const WallpaperItem& wallpaper, const
             updateDownloadButton();
             emit textsChanged(m_width->text(), m_height->text());
         });
+        // Enter on a size that cannot be downloaded presses no button: a screen
+        // reader hears why, as the line under the fields shows it.
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (!m_download->isEnabled() && !m_refusalCaption->text().isEmpty())
+                Announcement::announce(this, m_refusalCaption->text());
+        });
     }
     updateDownloadButton();
 }
@@ -215,9 +222,10 @@ void CustomResolutionView::updateDownloadButton()
     const std::optional<QString> refusal = size ? (m_refusal ? m_refusal(*size) : std::nullopt) : typingProblem();
     m_refusalCaption->setText(refusal.value_or(QString()));
     m_refusalCaption->setVisible(refusal.has_value());
-    // Read with the field, as the line under it is seen with it.
+    // Read with the field, as the lines under it are seen with it: why the size
+    // cannot be had, else the largest size there is.
     for (QLineEdit* field : {m_width, m_height})
-        field->setAccessibleDescription(refusal.value_or(QString()));
+        field->setAccessibleDescription(refusal.value_or(m_limitText));
     m_download->setEnabled(size && !refusal);
 }
 

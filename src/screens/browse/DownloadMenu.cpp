@@ -1,6 +1,8 @@
 #include "screens/browse/DownloadMenu.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
+#include "kit/Announcement.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "screens/browse/DownloadMenuRow.h"
@@ -31,6 +33,8 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, bool offersCustomSize
 {
     setObjectName(QStringLiteral("downloadMenu"));
     setAttribute(Qt::WA_TranslucentBackground);
+    AccessibleRole::set(this, QAccessible::PopupMenu);
+    setAccessibleName(L(QStringLiteral("download")));
     const int margin = shadowMargin();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(margin, margin, margin, margin);
@@ -49,13 +53,15 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, bool offersCustomSize
     column->addWidget(note);
     m_note = note;
     for (const CatalogueRenditions::Resolution& resolution : resolutions) {
-        auto* row = new DownloadMenuRow(resolution.label, resolution.key, this);
+        auto* row = new DownloadMenuRow(resolution.label, resolution.key, true, this);
         connect(row, &DownloadMenuRow::hoverChanged, this,
                 [this, row](bool hovering) { handleMenuRowHover(row, hovering); });
-        // A downloaded row is disabled; its click does nothing all the same.
+        // The kept download's row starts nothing: it says so to whoever cannot see the check.
         connect(row, &QAbstractButton::clicked, this, [this, row] {
             if (!row->isDownloaded())
                 emit resolutionChosen(row->key());
+            else
+                Announcement::announce(row, L(QStringLiteral("custom_size_already_downloaded")));
         });
         column->addWidget(row);
         row->installEventFilter(this);
@@ -71,7 +77,7 @@ DownloadMenu::DownloadMenu(const Resolutions& resolutions, bool offersCustomSize
     palette.setColor(QPalette::Window, QColor(0, 0, 0, int(255 * kDividerOpacity)));
     divider->setPalette(palette);
     column->addWidget(divider);
-    m_custom = new DownloadMenuRow(L(QStringLiteral("custom_resolution")), QString::fromLatin1(CustomKey), this);
+    m_custom = new DownloadMenuRow(L(QStringLiteral("custom_resolution")), QString::fromLatin1(CustomKey), false, this);
     m_custom->setFont(Palette::font(13));
     connect(m_custom, &DownloadMenuRow::hoverChanged, this,
             [this](bool hovering) { handleMenuRowHover(m_custom, hovering); });
@@ -142,12 +148,25 @@ void DownloadMenu::refresh(const std::function<bool(const CatalogueRenditions::R
         row->setDownloaded(isDownloaded(m_resolutions.at(i)));
         row->setHighlighted(m_hoverStates.value(row->key()) && !row->isDownloaded());
     }
+    describeRows();
+}
+
+void DownloadMenu::describeRows()
+{
+    for (DownloadMenuRow* row : m_rows + QList<DownloadMenuRow*>{m_custom}) {
+        if (!row)
+            continue;
+        const QString description = row->isDownloaded() ? L(QStringLiteral("download_complete")) : m_note->text();
+        if (row->accessibleDescription() != description)
+            row->setAccessibleDescription(description);
+    }
 }
 
 void DownloadMenu::setNote(const QString& note)
 {
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+    describeRows();
 }
 
 QString DownloadMenu::note() const

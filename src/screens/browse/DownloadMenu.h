@@ -20,8 +20,11 @@ class DownloadMenuRow;
 // size), and for a photo a divider and the custom-size row. Rows light up
 // under the pointer, keyed by resolution ("custom" for the last row); a click on a
 // resolution that is not downloaded chooses it. With the keyboard the rows are a
-// menu: the arrows, Home, End, Tab and Shift+Tab go round the rows that can be
-// chosen and never leave them; Escape is the opener's to handle.
+// menu: the arrows, Home, End, Tab and Shift+Tab go round the rows and never leave
+// them; Escape is the opener's to handle. A screen reader hears a menu of radio
+// items: the kept download's row checked, described as downloaded, and each other
+// row described by the download it would replace; choosing the kept row again says
+// it is already downloaded.
 class DownloadMenu final : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +42,8 @@ public:
 
     // Marks the rows whose resolution `isDownloaded` says is held.
     void refresh(const std::function<bool(const CatalogueRenditions::Resolution& resolution)>& isDownloaded);
-    // A line above the rows ("Replaces the 1620×2880 download"); none when empty.
+    // A line above the rows ("Replaces the 1620×2880 download"); none when empty. It
+    // is also the description of every row but the kept one.
     void setNote(const QString& note);
     QString note() const;
     // The resolution a row offers (none for the custom row or a row not in the menu).
@@ -71,6 +75,7 @@ private:
     // The rows the keyboard goes round, in order.
     QList<DownloadMenuRow*> choosableRows() const;
     void handleMenuRowHover(DownloadMenuRow* row, bool hovering);
+    void describeRows();
 
     QLabel* m_note = nullptr;
     QList<DownloadMenuRow*> m_rows;

@@ -1,6 +1,7 @@
 #include "screens/browse/DownloadMenuRow.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/AccessibleRole.h"
 #include "kit/FocusRing.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -10,10 +11,12 @@
 
 namespace muralis {
 
-DownloadMenuRow::DownloadMenuRow(const QString& label, const QString& key, QWidget* parent)
+DownloadMenuRow::DownloadMenuRow(const QString& label, const QString& key, bool choice, QWidget* parent)
     : QAbstractButton(parent)
     , m_key(key)
 {
+    setCheckable(choice);
+    AccessibleRole::setButton(this, QAccessible::MenuItem);
     setObjectName(QStringLiteral("downloadRow_") + key);
     setText(label);
     setFont(Palette::font(TextSize));
@@ -28,8 +31,8 @@ void DownloadMenuRow::setDownloaded(bool downloaded)
     if (downloaded == m_downloaded)
         return;
     m_downloaded = downloaded;
-    setEnabled(!downloaded);
-    setAccessibleDescription(downloaded ? L(QStringLiteral("download_complete")) : QString());
+    if (isCheckable())
+        setChecked(downloaded);
     setCursor(downloaded ? Qt::ArrowCursor : Qt::PointingHandCursor);
     update();
 }

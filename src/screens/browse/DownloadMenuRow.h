@@ -5,8 +5,10 @@
 namespace muralis {
 
 // One row of the preview's download menu: a resolution's label, with a green check
-// and grey text (and no highlight, and no click) when that resolution is already
-// downloaded; or the custom-size row.
+// and grey text (and no highlight, and nothing to start) when that resolution is the
+// download kept; or the custom-size row. A screen reader takes a resolution's row for
+// a radio item of a menu, checked for the kept download, which the keyboard still
+// reaches; the description says what the row keeps or replaces.
 class DownloadMenuRow final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -17,7 +19,8 @@ public:
     static constexpr qreal CheckSize = 12;
     static constexpr qreal HighlightOpacity = 0.15;
 
-    DownloadMenuRow(const QString& label, const QString& key, QWidget* parent = nullptr);
+    // `choice`: a resolution, checked while it is the download kept; the custom row is none.
+    DownloadMenuRow(const QString& label, const QString& key, bool choice = true, QWidget* parent = nullptr);
 
     QString key() const { return m_key; }
     bool isDownloaded() const { return m_downloaded; }
@@ -31,6 +34,8 @@ signals:
     void hoverChanged(bool hovering);
 
 protected:
+    // Only the library checks a row, by what it keeps: a press leaves it as it is.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -69,6 +69,8 @@ PreviewActionBar::PreviewActionBar(const WallpaperItem& wallpaper, LibraryStore&
         {QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray()}, false, ease,
         [this] { emit favoriteRequested(); }, this);
     m_favorite->setObjectName(QStringLiteral("favoriteButton"));
+    // One name, and a state that says whether the item is a favourite.
+    m_favorite->setCheckable(true);
     row->addWidget(m_download);
     row->addWidget(m_set);
     row->addWidget(m_favorite);
@@ -238,8 +240,9 @@ void PreviewActionBar::placeMenu()
 
 void PreviewActionBar::updateFavoriteButton()
 {
+    m_favorite->setChecked(m_library.isFavorite(m_wallpaper));
     if (m_library.isFavorite(m_wallpaper))
-        m_favorite->setLook({QStringLiteral("heart.fill"), L(QStringLiteral("favorited")),
+        m_favorite->setLook({QStringLiteral("heart.fill"), L(QStringLiteral("favorite")),
                              Palette::withOpacity(Palette::red(), kFavoriteOpacity)});
     else
         m_favorite->setLook({QStringLiteral("heart"), L(QStringLiteral("favorite")),

@@ -1,6 +1,7 @@
 #include "screens/browse/WallpaperFilterView.h"
 
 #include "core/LocalizationManager.h"
+#include "kit/ChipGroup.h"
 #include "kit/FlowLayout.h"
 #include "kit/FlowLayoutView.h"
 #include "kit/FocusRing.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -155,6 +157,15 @@ WallpaperFilterView::WallpaperFilterView(std::function<void()> onSearch, QWidget
     Palette::useFieldTextColours(m_searchField);
     connect(m_searchField, &QLineEdit::textEdited, this, &WallpaperFilterView::searchTextChanged);
     connect(m_searchField, &QLineEdit::returnPressed, this, &WallpaperFilterView::search);
+    // Escape clears what was typed, as in any search field, and searches without it.
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), m_searchField, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, this, [this] {
+        if (m_searchField->text().isEmpty())
+            return;
+        m_searchField->clear();
+        emit searchTextChanged(QString());
+        search();
+    });
     row->addWidget(m_searchField, 1);
 
     auto* searchButton = new RoundSymbolButton(kSearchSymbol, Palette::blue(), block);
@@ -203,33 +214,45 @@ void WallpaperFilterView::buildChips()
         m_categoryFlow->addChild(chip);
     }
     sections->addWidget(m_categoryFlow);
+    // Each row of chips is a named group and one stop of Tab: the arrows choose within it.
+    new ChipGroup(m_categoryFlow, L(QStringLiteral("chip_group_category")),
+                  {m_categoryChips.cbegin(), m_categoryChips.cend()});
 
     auto* filters = new QHBoxLayout;
     filters->setSpacing(0);
     filters->setContentsMargins(0, 0, 0, 0);
-    auto* orientations = new QHBoxLayout;
-    orientations->setSpacing(ChipGap - 2 * chipMargin);
+    const auto groupBox = [this](const char* name) {
+        auto* box = new QWidget(m_chipSections);
+        box->setObjectName(QLatin1String(name));
+        box->setAttribute(Qt::WA_TranslucentBackground);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(ChipGap - 2 * WallpaperFilterChip::Margin);
+        return std::pair{box, row};
+    };
+    auto [orientationBox, orientations] = groupBox("orientationChips");
     for (const WallpaperOrientation orientation : WallpaperOrientation::allCases()) {
         auto* chip = new WallpaperFilterChip(
             L(orientation.labelKey()), orientation == m_orientation, FilterChipType::orientation,
-            [this, orientation] { selectOrientation(orientation); }, m_chipSections);
+            [this, orientation] { selectOrientation(orientation); }, orientationBox);
         chip->setObjectName(QStringLiteral("orientation_") + orientation.rawValue());
         m_orientationChips.append(chip);
         orientations->addWidget(chip);
     }
-    filters->addLayout(orientations);
+    filters->addWidget(orientationBox);
+    new ChipGroup(orientationBox, L(QStringLiteral("chip_group_orientation")),
+                  {m_orientationChips.cbegin(), m_orientationChips.cend()});
     filters->addSpacing(ChipGap - 2 * chipMargin + TypeGroupLeading);
-    auto* types = new QHBoxLayout;
-    types->setSpacing(ChipGap - 2 * chipMargin);
+    auto [typeBox, types] = groupBox("typeChips");
     for (const WallpaperType type : WallpaperType::allCases()) {
         auto* chip = new WallpaperFilterChip(
-            L(type.labelKey()), type == m_type, FilterChipType::type, [this, type] { selectType(type); },
-            m_chipSections);
+            L(type.labelKey()), type == m_type, FilterChipType::type, [this, type] { selectType(type); }, typeBox);
         chip->setObjectName(QStringLiteral("type_") + type.rawValue());
         m_typeChips.append(chip);
         types->addWidget(chip);
     }
-    filters->addLayout(types);
+    filters->addWidget(typeBox);
+    new ChipGroup(typeBox, L(QStringLiteral("chip_group_type")), {m_typeChips.cbegin(), m_typeChips.cend()});
     filters->addStretch(1);
     sections->addLayout(filters);
 }

@@ -105,6 +105,8 @@ WallpaperGridItem::WallpaperGridItem(const WallpaperItem& wallpaper, WallpaperOr
     m_favoriteButton = new ActionButton(QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray(),
                                         [this] { toggleFavorite(); });
     m_favoriteButton->setObjectName(QStringLiteral("favoriteButton"));
+    // One name, and a state that says whether the item is a favourite.
+    m_favoriteButton->setCheckable(true);
     m_actionBar = new CardActionBar(m_downloadButton, m_setButton, m_favoriteButton, this);
     m_actionBar->hide();
     // While the pill's display menu is open the card stays hovered, even when the
@@ -414,8 +416,9 @@ void WallpaperGridItem::toggleFavorite()
 void WallpaperGridItem::updateFavoriteButton()
 {
     const bool favorite = m_services.library.isFavorite(m_wallpaper);
+    m_favoriteButton->setChecked(favorite);
     if (favorite)
-        m_favoriteButton->setLook(QStringLiteral("heart.fill"), L(QStringLiteral("favorited")), Palette::red());
+        m_favoriteButton->setLook(QStringLiteral("heart.fill"), L(QStringLiteral("favorite")), Palette::red());
     else
         m_favoriteButton->setLook(QStringLiteral("heart"), L(QStringLiteral("favorite")), Palette::gray());
     layoutChildren();

@@ -8,6 +8,7 @@
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PreviewVideos.h"
+#include "catalog/ShownTitle.h"
 #include "catalog/ThumbnailCache.h"
 #include "catalog/UpdateManager.h"
 #include "catalog/UrlPolicy.h"
@@ -63,8 +64,10 @@ WallpaperPreviewView::WallpaperPreviewView(const WallpaperItem& wallpaper, const
 {
     setObjectName(QStringLiteral("wallpaperPreviewView"));
     setWindowTitle(L(QStringLiteral("preview")));
-    // A sheet over the window: a screen reader hears a dialog.
+    // A sheet over the window: a screen reader hears a dialog named by the item it shows.
     AccessibleRole::set(this, QAccessible::Dialog);
+    setAccessibleName(shownTitle(m_wallpaper));
+    setAccessibleDescription(L(QStringLiteral("preview")));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // It takes the keys its controls leave (Escape), but is no stop of Tab itself.
     setFocusPolicy(Qt::ClickFocus);
@@ -128,6 +131,9 @@ void WallpaperPreviewView::buildParts()
         });
     } else {
         m_imageView = new PreviewImageView(this);
+        // The photo is heard by what it shows; what a press does is its description.
+        m_imageView->setAccessibleName(shownTitle(m_wallpaper));
+        m_imageView->setAccessibleDescription(L(QStringLiteral("show_full_screen")));
         connect(m_imageView, &PreviewImageView::clicked, this, &WallpaperPreviewView::enterFullScreen);
         connect(m_imageView, &PreviewImageView::hoveredChanged, this, [this](bool hovered) {
             m_isImageHovered = hovered;

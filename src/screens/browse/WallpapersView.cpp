@@ -204,6 +204,10 @@ void WallpapersView::connectCatalogue()
     connect(catalogue, &PexelsAPIService::searchFinished, this, [this] {
         m_searchEnded = true;
         updateStatusOverlay();
+        // A search the person made in the filters is answered with what it found,
+        // once the catalogue has told all of it.
+        if (filterHoldsFocus())
+            QTimer::singleShot(0, this, [this] { announceSearchResults(); });
     });
     connect(catalogue, &PexelsAPIService::currentPageChanged, this, [this] { updatePagination(); });
     connect(catalogue, &PexelsAPIService::totalResultsChanged, this, [this] { updatePagination(); });
@@ -319,6 +323,19 @@ void WallpapersView::updateResults()
                                                                 m_pagination->totalResults()));
         });
     }
+}
+
+void WallpapersView::announceSearchResults()
+{
+    const PexelsAPIService& catalogue = m_services.catalogue;
+    if (catalogue.isLoading() || catalogue.errorMessage())
+        return; // a newer search runs, or the error is told where it shows
+    if (m_emptyView)
+        Announcement::announce(this, m_emptyView->title());
+    else if (!catalogue.wallpapers().isEmpty())
+        Announcement::announce(this,
+                               PaginationView::pageInfoText(m_pagination->currentPage(), m_pagination->lastPage(),
+                                                            m_pagination->totalResults()));
 }
 
 void WallpapersView::updateStatusOverlay()

@@ -109,6 +109,8 @@ private:
     void setAvailableWidth(qreal width);
     void updateGrid();
     void updateResults();
+    // Tells a screen reader how many results the search found, or that it found none.
+    void announceSearchResults();
     void updateStatusOverlay();
     void updatePagination();
     void updateLoading();

@@ -71,7 +71,7 @@ CustomLocalDeleteConfirmationView::CustomLocalDeleteConfirmationView(const Libra
                          L(QStringLiteral("cancel")), L(QStringLiteral("delete"))};
         return Texts{L(QStringLiteral("confirm_delete")),
                      withFileName(L(QStringLiteral("confirm_trash_wallpaper_message")), item),
-                     L(QStringLiteral("cancel")), L(QStringLiteral("delete"))};
+                     L(QStringLiteral("cancel")), L(QStringLiteral("move_to_trash"))};
     };
     const Texts now = texts();
     build(now.title, now.message, new DeleteDialogButton(DeleteDialogButton::plainCancelLook(), now.cancel),

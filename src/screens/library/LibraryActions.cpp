@@ -1,9 +1,11 @@
 #include "screens/library/LibraryActions.h"
 
+#include "app/display/DisplaySelectionPopover.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
+#include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
 #include "platform/LogCategories.h"
@@ -14,10 +16,15 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace muralis::LibraryActions {
 
-void setAsWallpaper(const LibraryServices& services, const QString& path, QObject* context,
-                    std::function<void(bool success)> finished)
+namespace {
+
+// Sets the file on `target`, with the setting notice and the outcome's notice.
+void setFileOn(const LibraryServices& services, const QString& path, const DisplayTarget& target, QObject* context,
+               std::function<void(bool success)> finished)
 {
     GlobalNotificationManager* notices = &services.notices;
     notices->showSettingWallpaper(L(QStringLiteral("setting_wallpaper_please_wait")));
@@ -25,7 +32,7 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
     QPointer<QObject> guard(context);
     QPointer<GlobalNotificationManager> shownBy(notices);
     // The engine answers once, on the main thread, in a later turn.
-    services.wallpapers.setWallpaper(WallpaperManager::LocalFile{path}, DisplayTarget::all(),
+    services.wallpapers.setWallpaper(WallpaperManager::LocalFile{path}, target,
                                      [=, finished = std::move(finished)](const WallpaperManager::Result& result) {
                                          if (shownBy) {
                                              shownBy->hideSettingWallpaper();
@@ -34,6 +41,32 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
                                          if (finished && (!guarded || guard))
                                              finished(result.succeeded());
                                      });
+}
+
+} // namespace
+
+void setAsWallpaper(const LibraryServices& services, const QString& path, QObject* context,
+                    std::function<void(bool success)> finished)
+{
+    if (!services.displays.hasMultipleDisplays() || !services.displaySelection) {
+        setFileOn(services, path, DisplayTarget::all(), context, std::move(finished));
+        return;
+    }
+    // Several displays: the person chooses where it goes, as for a catalogue item.
+    const LibraryServices kept = services;
+    const bool guarded = context != nullptr;
+    QPointer<QObject> guard(context);
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(finished));
+    services.displaySelection().showForFile({path,
+                                             [kept, path, guard, guarded, shared](const DisplayTarget& target) {
+                                                 if (guarded && !guard)
+                                                     return;
+                                                 setFileOn(kept, path, target, guard, std::move(*shared));
+                                             },
+                                             [guard, guarded, shared] {
+                                                 if (*shared && (!guarded || guard))
+                                                     (*shared)(false);
+                                             }});
 }
 
 void redownload(const LibraryServices& services, const DownloadedItem& record)

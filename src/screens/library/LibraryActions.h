@@ -13,7 +13,9 @@ struct LibraryServices;
 // What the library pages' cards and sheets share when they act on a file.
 namespace LibraryActions {
 
-// Sets the file at `path` as the wallpaper of every display: shows the setting
+// Sets the file at `path` as the wallpaper: of every display, or, with several
+// displays attached, of the one chosen in the display-choice window (nothing is
+// set, and `finished` hears false, when that closes without a choice). Shows the setting
 // notice with "setting_wallpaper_please_wait", asks the engine, then hides that
 // notice and shows "wallpaper_set_success" or the engine's message (else
 // "wallpaper_set_failed") as an error notice. A request that a newer one replaced

@@ -3,6 +3,7 @@
 #include "app/PageContext.h"
 #include "app/PageServices.h"
 #include "core/LocalizationManager.h"
+#include "kit/ChipGroup.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
 #include "kit/ScrollViewStyling.h"
@@ -106,16 +107,24 @@ void LibraryPage::addToEmptyState(QWidget* widget, int spacing)
 
 void LibraryPage::addFilterChips(const QStringList& keys, ChipType type, int selected, std::function<void(int)> choose)
 {
-    auto* row = new QHBoxLayout;
+    // The chips are a named group and one stop of Tab: the arrows choose within it.
+    auto* box = new QWidget(m_header);
+    box->setObjectName(QStringLiteral("filterChips"));
+    box->setAttribute(Qt::WA_TranslucentBackground);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(ChipSpacing - 2 * FilterChip::OuterX);
+    QList<SelectableChip*> chips;
     for (int index = 0; index < keys.size(); ++index) {
         auto* chip = new FilterChip(
-            L(keys.at(index)), index == selected, type, [choose, index] { choose(index); }, m_header);
+            L(keys.at(index)), index == selected, type, [choose, index] { choose(index); }, box);
         chip->setObjectName(QStringLiteral("chip_") + keys.at(index));
         m_chips.append(chip);
+        chips.append(chip);
         row->addWidget(chip);
     }
-    m_headerRow->addLayout(row);
+    new ChipGroup(box, L(QStringLiteral("chip_group_type")), chips);
+    m_headerRow->addWidget(box);
 }
 
 void LibraryPage::selectChip(int index)

@@ -6,8 +6,11 @@ namespace muralis {
 
 LibraryServices LibraryServices::from(const PageServices& app)
 {
-    return LibraryServices{app.library(),      app.downloads(), app.thumbnails(), app.wallpapers(), app.notices(),
-                           app.localization(), app.scheduler(), app.mediaProbe(), app.cloudFiles(), app.trash()};
+    return LibraryServices{
+        app.library(),    app.downloads(),  app.thumbnails(),
+        app.wallpapers(), app.notices(),    app.localization(),
+        app.scheduler(),  app.mediaProbe(), app.cloudFiles(),
+        app.trash(),      app.displays(),   [app]() -> DisplaySelectionPopover& { return app.displaySelection(); }};
 }
 
 } // namespace muralis

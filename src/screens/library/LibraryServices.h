@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+
 namespace muralis {
 
 class CloudFiles;
+class DisplayManager;
+class DisplaySelectionPopover;
 class DownloadQueue;
 class LibraryStore;
 class GlobalNotificationManager;
@@ -27,6 +31,9 @@ struct LibraryServices {
     MediaProbe& mediaProbe;
     CloudFiles& cloudFiles;
     Trash& trash;
+    DisplayManager& displays;
+    // The window that asks on which display a file goes, when several are attached.
+    std::function<DisplaySelectionPopover&()> displaySelection;
 
     // The services of `app`.
     static LibraryServices from(const PageServices& app);

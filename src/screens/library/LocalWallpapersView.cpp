@@ -73,6 +73,14 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
         };
         for (const QString& path : report.renamed)
             tell(QStringLiteral("import_added_as"), path);
+        // What came in under its own name the grid shows; a screen reader hears it.
+        QStringList added;
+        for (const QString& path : report.copied)
+            if (!report.renamed.contains(path))
+                added << L(QStringLiteral("import_added"))
+                             .replace(QStringLiteral("{name}"), isolatedValue(QFileInfo(path).fileName()));
+        if (!added.isEmpty())
+            Announcement::announce(this, added.join(QStringLiteral("; ")));
         for (const QString& path : report.unchanged)
             tell(QStringLiteral("import_already_in_folder"), path);
         if (!told.isEmpty())

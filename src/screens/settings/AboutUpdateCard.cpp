@@ -1,7 +1,9 @@
 #include "screens/settings/AboutUpdateCard.h"
 
+#include "catalog/UpdateError.h"
 #include "catalog/UpdateManager.h"
 #include "core/LocalizationManager.h"
+#include "kit/Announcement.h"
 #include "kit/BorderedButton.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
@@ -49,6 +51,7 @@ AboutUpdateCard::AboutUpdateCard(UpdateManager& updates, QWidget* parent) : QWid
 
     connect(&m_updates, &UpdateManager::isCheckingUpdateChanged, this, &AboutUpdateCard::updateChecking);
     connect(&m_updates, &UpdateManager::lastCheckDateChanged, this, &AboutUpdateCard::updateLastCheck);
+    connect(&m_updates, &UpdateManager::checkFinished, this, &AboutUpdateCard::announceCheckResult);
     connect(&m_updates, &UpdateManager::hasNewVersionChanged, this, &AboutUpdateCard::updateNewVersion);
     connect(&m_updates, &UpdateManager::latestVersionChanged, this, &AboutUpdateCard::updateNewVersion);
     connect(&m_updates, &UpdateManager::updateInfoChanged, this, [this] {
@@ -83,7 +86,13 @@ QWidget* AboutUpdateCard::buildStatusColumn()
     m_checkButton = new BorderedButton(QString(), BorderedButton::Prominence::prominent,
                                        BorderedButton::ControlSize::regular, column);
     m_checkButton->setObjectName(QStringLiteral("checkUpdateButton"));
-    connect(m_checkButton, &QAbstractButton::clicked, this, &AboutUpdateCard::checkRequested);
+    connect(m_checkButton, &QAbstractButton::clicked, this, [this] {
+        // Pressed again while it checks: the one check runs on.
+        if (m_updates.isCheckingUpdate())
+            return;
+        m_checkAsked = true;
+        emit checkRequested();
+    });
     buttons->addWidget(m_checkButton);
     m_settingsButton = new BorderedButton(L(QStringLiteral("settings")), BorderedButton::Prominence::standard,
                                           BorderedButton::ControlSize::regular, column);
@@ -194,21 +203,31 @@ void AboutUpdateCard::setStacked(bool stacked)
 void AboutUpdateCard::updateChecking()
 {
     const bool checking = m_updates.isCheckingUpdate();
-    // Turned off while it checks, the button hands the focus to the next control;
-    // it takes it back when the check ends, unless the person went elsewhere.
-    const bool hadFocus = checking && m_checkButton->hasFocus();
-    m_checkButton->setEnabled(!checking);
-    if (hadFocus)
-        m_focusDuringCheck = QApplication::focusWidget();
-    if (!checking && m_focusDuringCheck) {
-        if (QApplication::focusWidget() == m_focusDuringCheck)
-            m_checkButton->setFocus(Qt::OtherFocusReason);
-        m_focusDuringCheck = nullptr;
-    }
+    // The button stays where the keyboard is while it checks (a press then does
+    // nothing); it says it is busy.
     m_checkButton->setBusy(checking);
     m_checkButton->setSymbol(checking ? QString() : QStringLiteral("arrow.clockwise"));
     m_checkButton->setText(checking ? L(QStringLiteral("checking_update")) : L(QStringLiteral("check_update")));
     m_checkButton->updateGeometry();
+}
+
+void AboutUpdateCard::announceCheckResult(bool success)
+{
+    // A check the person asked for here is answered; the quiet checks in the background are not.
+    if (!m_checkAsked)
+        return;
+    m_checkAsked = false;
+    QString result;
+    if (!success) {
+        const std::optional<UpdateManager::CheckFailure>& failure = m_updates.lastFailure();
+        result = failure && failure->error ? L(updateErrorTextKey(*failure->error))
+                                           : L(QStringLiteral("update_check_failed"));
+    } else if (m_updates.hasNewVersion()) {
+        result = labelledValue(L(QStringLiteral("new_version_found")), m_updates.latestVersion());
+    } else {
+        result = L(QStringLiteral("update_latest_installed"));
+    }
+    Announcement::announce(m_checkButton, result);
 }
 
 void AboutUpdateCard::updateLastCheck()

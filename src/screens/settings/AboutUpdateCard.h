@@ -71,6 +71,8 @@ private:
     QWidget* buildStatusColumn();
     QWidget* buildNewVersionBlock(QWidget* parent);
     QWidget* buildNotesColumn();
+    // Tells a screen reader how a check asked for here ended.
+    void announceCheckResult(bool success);
     void updateChecking();
     void updateLastCheck();
     void updateNewVersion();
@@ -80,7 +82,7 @@ private:
     UpdateManager& m_updates;
     bool m_stacked = false;
     // The check button had the focus when a check began: it takes it back at the end.
-    QPointer<QWidget> m_focusDuringCheck;
+    bool m_checkAsked = false; // a check started from the button runs
     QBoxLayout* m_columns = nullptr;
     BorderedButton* m_checkButton = nullptr;
     BorderedButton* m_settingsButton = nullptr;

@@ -37,7 +37,8 @@ CacheInfoSetting::CacheInfoSetting(CacheFolder& cache, GlobalNotificationManager
     m_clearButton = new BorderedButton(L(QStringLiteral("clear_cache")), BorderedButton::Prominence::standard,
                                        BorderedButton::ControlSize::regular, this);
     m_clearButton->setObjectName(QStringLiteral("clearCache"));
-    m_clearButton->setTitleColor(Palette::red());
+    // Red that reads on the button's light face.
+    m_clearButton->setTitleColor(Palette::tintedText(Palette::red()));
     connect(m_clearButton, &QAbstractButton::clicked, this, &CacheInfoSetting::showAlert);
     line->addWidget(m_clearButton);
     stack->addLayout(line);
@@ -76,13 +77,12 @@ void CacheInfoSetting::confirmClearCache()
     m_cache.clearCache(this, [this](qint64 freedBytes) {
         m_clearing = false;
         m_clearButton->setBusy(false);
-        m_clearButton->setEnabled(true);
         m_notices.showSuccess(
             L(QStringLiteral("cache_cleared_freed"))
                 .replace(QStringLiteral("{size}"), isolatedValue(SettingsManager::formatByteCount(freedBytes))));
         emit cacheCleared();
     });
-    m_clearButton->setEnabled(false);
+    // The button keeps the keyboard while the cache empties; a press meanwhile does nothing.
     m_clearButton->setBusy(true);
 }
 

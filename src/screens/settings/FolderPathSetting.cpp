@@ -2,6 +2,7 @@
 
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/Announcement.h"
 #include "kit/BorderedButton.h"
 #include "kit/ClampedLabel.h"
 #include "kit/Painting.h"
@@ -137,6 +138,8 @@ void FolderPathSetting::refresh()
 void FolderPathSetting::copyPath()
 {
     m_clipboard.setText(path());
+    // The green check says it to the eye; a screen reader hears it.
+    Announcement::announce(m_copyButton, L(QStringLiteral("path_copied")));
     ++m_pendingFeedback;
     updateCopyButton();
     // Each copy ends its own feedback; the icon returns when the first pending one ends.

@@ -29,6 +29,12 @@ PaymentCardView::PaymentCardView(QRCodeImageView* code, const QColor& borderColo
     setFocusPolicy(Qt::TabFocus);
     AccessibleRole::set(this, QAccessible::Graphic);
     setAccessibleName(labelledValue(L(QStringLiteral("support_methods")), code->titleText()));
+    // The bundled picture says no account is set up: so does the card, until the service's code shows.
+    const auto describe = [this, code] {
+        setAccessibleDescription(code->onlineImageLoaded() ? QString() : QRCodeImageView::noteText());
+    };
+    connect(code, &QRCodeImageView::stateChanged, this, describe);
+    describe();
     FocusRing::setShape(this, {}, CornerRadius);
 }
 

@@ -1,5 +1,6 @@
 #include "screens/settings/SettingsSearchField.h"
 
+#include "core/LocalizationManager.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -7,8 +8,10 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QToolButton>
 
 namespace muralis {
 
@@ -34,6 +37,11 @@ SettingsSearchField::SettingsSearchField(const QString& placeholder, QWidget* pa
     m_field->setFont(Palette::font(TextSize));
     m_field->setFrame(false);
     m_field->setClearButtonEnabled(true);
+    // The field's clear button, while it shows, is a stop of Tab with a name.
+    for (QToolButton* clear : m_field->findChildren<QToolButton*>()) {
+        clear->setFocusPolicy(Qt::TabFocus);
+        clear->setAccessibleName(L(QStringLiteral("clear")));
+    }
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     Palette::useFieldTextColours(m_field);
     m_field->installEventFilter(this);
@@ -53,6 +61,12 @@ bool SettingsSearchField::eventFilter(QObject* watched, QEvent* event)
             setFocused(true);
         else if (event->type() == QEvent::FocusOut)
             setFocused(false);
+        // Escape clears what was typed; with nothing typed it is the window's.
+        else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+                 && !m_field->text().isEmpty()) {
+            m_field->clear();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

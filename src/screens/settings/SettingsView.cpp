@@ -8,6 +8,7 @@
 #include "catalog/PexelsAPIService.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/Announcement.h"
 #include "kit/Labels.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
@@ -224,10 +225,14 @@ void SettingsView::applySearch()
     for (SettingsSection* section : std::as_const(m_sections))
         shown += section->applySearch(text);
     const bool nothing = shown == 0 && !text.trimmed().isEmpty();
+    const bool nothingBefore = !m_noMatch->isHidden();
     if (nothing)
         m_noMatch->setText(
             L(QStringLiteral("settings_no_match")).replace(QStringLiteral("{query}"), isolatedValue(text.trimmed())));
     m_noMatch->setVisible(nothing);
+    // Heard when the rows run out, not again at each letter typed after.
+    if (nothing && !nothingBefore)
+        Announcement::announce(this, m_noMatch->text());
     m_column->update();
 }
 

@@ -35,7 +35,8 @@ void SwitchToggle::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
-    const QColor off = Palette::withOpacity(Palette::gray(), 0.35);
+    // Off, the track is still seen against the row (3 : 1), as the knob on it is.
+    const QColor off = Palette::controlFill(Palette::gray());
     QColor fill = Palette::mix(off, Palette::accent(), m_position);
     if (!isEnabled())
         fill = Palette::withOpacity(fill, 0.5);

@@ -112,6 +112,7 @@ private slots:
     void setsOnTheChosenDisplayByTheRightPath_data();
     void setsOnTheChosenDisplayByTheRightPath();
     void failedSetShowsTheEnginesMessage();
+    void aFileGoesToTheDisplayChosen();
     void textsFitInEveryLanguage_data();
     void textsFitInEveryLanguage();
     void screenshot_data();
@@ -362,6 +363,45 @@ void TestDisplaySelectionPopover::screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QVERIFY(view->grab().save(outputFolder() + QStringLiteral("/display_selection_window_")
                               + LocalizationManager::rawValue(language) + QStringLiteral(".png")));
+}
+
+// A file of the library asks the same window: the caller hears the display chosen;
+// closed without a choice, or taken over by another request, it hears the end.
+void TestDisplaySelectionPopover::aFileGoesToTheDisplayChosen()
+{
+    PopoverRig rig;
+    QList<DisplayTarget> chosen;
+    int ended = 0;
+    const auto ask = [&](const QString& path) {
+        rig.popover().showForFile({path, [&](const DisplayTarget& target) { chosen << target; }, [&] { ++ended; }});
+        rig.scheduler.runPending();
+        return rig.popover().window();
+    };
+    DisplaySelectionView* view = ask(QStringLiteral("/pictures/a.png"));
+    QVERIFY(view && rig.popover().isPresented());
+    QCOMPARE(rig.popover().shownFile(), std::optional<QString>(QStringLiteral("/pictures/a.png")));
+    view->setSelectedTarget(rig.target(QStringLiteral("Right")));
+    view->confirmSelection();
+    QVERIFY(chosen == QList<DisplayTarget>{rig.target(QStringLiteral("Right"))});
+    QCOMPARE(ended, 0);
+    QVERIFY(!rig.popover().window());
+
+    // Closed without a choice.
+    view = ask(QStringLiteral("/pictures/b.png"));
+    view->cancelButton()->click();
+    QCOMPARE(ended, 1);
+    QCOMPARE(chosen.size(), 1);
+    // Taken over by an online item: the file's caller is done, the item is asked about.
+    ask(QStringLiteral("/pictures/c.png"));
+    rig.open(rig.photo(3));
+    QCOMPARE(ended, 2);
+    QVERIFY(!rig.popover().shownFile());
+    QCOMPARE(rig.finishedCount, 0);
+    // And the other way round: the item's caller hears its end.
+    ask(QStringLiteral("/pictures/d.png"));
+    QCOMPARE(rig.finishedCount, 1);
+    rig.popover().close();
+    QCOMPARE(ended, 3);
 }
 
 MURALIS_TEST_MAIN(TestDisplaySelectionPopover)

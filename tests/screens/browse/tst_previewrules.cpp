@@ -5,6 +5,7 @@
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/WallpaperPreviewView.h"
 
+#include "support/HeardAlerts.h"
 #include "support/TestMain.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -204,9 +205,18 @@ void TestPreviewRules::customSizeSheetSaysWhy()
                                               : L(reason);
     QCOMPARE(sheet.refusalCaption()->isVisible(), !expected.isEmpty());
     QCOMPARE(sheet.refusalCaption()->text(), expected);
-    QCOMPARE(sheet.widthField()->accessibleDescription(), expected);
-    QCOMPARE(sheet.heightField()->accessibleDescription(), expected);
+    // The fields tell the reason, else the largest size there is.
+    const QString described = expected.isEmpty() ? sheet.limitCaption()->text() : expected;
+    QCOMPARE(sheet.widthField()->accessibleDescription(), described);
+    QCOMPARE(sheet.heightField()->accessibleDescription(), described);
     QCOMPARE(sheet.downloadButton()->isEnabled(), expected.isEmpty());
+    if (!expected.isEmpty()) {
+        // Enter, which presses no button now, is answered with the reason.
+        test::HeardAlerts heard;
+        QTest::keyClick(sheet.widthField(), Qt::Key_Return);
+        QCOMPARE(heard.texts(), QStringList{expected});
+        QVERIFY(sheet.isVisible());
+    }
     sheet.confirmDownload();
     QCOMPARE(downloads, expected.isEmpty() ? 1 : 0);
 }

@@ -241,9 +241,10 @@ void TestWallpaperGridItem::actionBarFollowsLanguageAndWidth()
     QCOMPARE(card->setWallpaperButton()->text(), QStringLiteral("Als Hintergrund"));
     QCOMPARE(card->actionBar()->fit(), Fit::sideIconsOnly);
     QCOMPARE(card->downloadButton()->toolTip(), QStringLiteral("Herunterladen"));
-    // The favourite's look changes while its title is hidden: the tooltip follows.
+    // The favourite keeps its name while its look changes: the state says it.
     card->toggleFavorite();
-    QCOMPARE(card->favoriteButton()->toolTip(), QStringLiteral("Favorisiert"));
+    QCOMPARE(card->favoriteButton()->toolTip(), QStringLiteral("Favorisieren"));
+    QVERIFY(card->favoriteButton()->isChecked());
 
     // A wider grid gives the room back.
     card->setGridValues(WallpaperOrientation::allOrientations, 3 * 600 + 80, 3);

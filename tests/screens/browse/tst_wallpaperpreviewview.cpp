@@ -36,6 +36,7 @@
 #include "support/OpenFiles.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -288,7 +289,9 @@ void TestWallpaperPreviewView::downloadFromTheMenuEndsWithACheckMark()
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
     bar->handleDownloadButtonHover(true);
     QVERIFY(bar->downloadMenu()->row(QStringLiteral("large"))->isDownloaded());
-    QVERIFY(!bar->downloadMenu()->row(QStringLiteral("large"))->isEnabled());
+    // Checked, and still reached by the keyboard.
+    QVERIFY(bar->downloadMenu()->row(QStringLiteral("large"))->isChecked());
+    QVERIFY(bar->downloadMenu()->row(QStringLiteral("large"))->isEnabled());
     QVERIFY(!bar->downloadMenu()->row(QStringLiteral("medium"))->isDownloaded());
 }
 
@@ -491,11 +494,15 @@ void TestWallpaperPreviewView::favouriteFollowsTheLibrary()
     favorite->click();
     QVERIFY(rig.pumpUntil([&] { return rig.app().library().isFavorite(item); }));
     QCOMPARE(favorite->look().symbol, QStringLiteral("heart.fill"));
-    QCOMPARE(favorite->text(), L(QStringLiteral("favorited")));
+    // The same name, pressed: a screen reader hears the state, not a new button.
+    QCOMPARE(favorite->text(), L(QStringLiteral("favorite")));
+    QVERIFY(favorite->isChecked());
+    QVERIFY(QAccessible::queryAccessibleInterface(favorite)->state().checked);
     QCOMPARE(favorite->look().fill.rgb(), Palette::red().rgb());
     // Changed elsewhere (the grid card): the sheet follows.
     rig.app().library().toggleFavorite(item);
     QVERIFY(rig.pumpUntil([&] { return favorite->look().symbol == QLatin1String("heart"); }));
+    QVERIFY(!favorite->isChecked());
 }
 
 void TestWallpaperPreviewView::barButtonsNeverOverlapInAnyLanguage_data()
@@ -535,7 +542,7 @@ void TestWallpaperPreviewView::barButtonsNeverOverlapInAnyLanguage()
     checkBar();
     bar->favoriteButton()->click();
     QVERIFY(rig.pumpUntil([&] { return rig.app().library().isFavorite(item); }));
-    QCOMPARE(bar->favoriteButton()->text(), L(QStringLiteral("favorited")));
+    QVERIFY(bar->favoriteButton()->isChecked());
     QVERIFY(rig.pumpUntil([&] { return bar->rect().contains(bar->favoriteButton()->geometry()); }));
     checkBar();
 }

@@ -157,7 +157,9 @@ void TestDeleteConfirmation::localDialogsNameTheFileAndWhereItGoes()
     QCOMPARE(dialog->titleLabel()->text(),
              l.localizedString(forGood ? QStringLiteral("confirm_delete_for_good") : QStringLiteral("confirm_delete")));
     QCOMPARE(dialog->cancelButton()->text(), l.localizedString(QStringLiteral("cancel")));
-    QCOMPARE(dialog->deleteButton()->text(), l.localizedString(QStringLiteral("delete")));
+    // The button says what it does: to the Trash, or away for good.
+    QCOMPARE(dialog->deleteButton()->text(),
+             l.localizedString(forGood ? QStringLiteral("delete") : QStringLiteral("move_to_trash")));
     if (language != Language::english)
         QVERIFY(dialog->cancelButton()->text() != l.localizedString(QStringLiteral("cancel"), Language::english));
     const QString name = QStringLiteral("delete_local_%1_%2.png")
@@ -470,7 +472,9 @@ void TestDeleteConfirmation::staysOpenAcrossALanguageSwitch()
     QVERIFY(dialog->isPresented());
     QCOMPARE(dialog->geometry(), listener->content()->rect());
     QCOMPARE(dialog->cancelButton()->text(), l.localizedString(QStringLiteral("cancel"), Language::german));
-    QCOMPARE(dialog->deleteButton()->text(), l.localizedString(QStringLiteral("delete"), Language::german));
+    QCOMPARE(
+        dialog->deleteButton()->text(),
+        l.localizedString(downloads ? QStringLiteral("delete") : QStringLiteral("move_to_trash"), Language::german));
     QCOMPARE(dialog->titleLabel()->text(), l.localizedString(QStringLiteral("confirm_delete"), Language::german));
     QVERIFY(dialog->cancelButton()->text() != l.localizedString(QStringLiteral("cancel"), Language::english));
 

@@ -329,8 +329,13 @@ void TestAboutView::checkShowsCheckingThenTheNewVersion()
 
     QTest::mouseClick(card.checkButton(), Qt::LeftButton);
     QVERIFY(rig.server.waitForRequests(1));
-    QVERIFY(!card.checkButton()->isEnabled());
+    // Busy, and still where the keyboard may be: a second press asks nothing more.
+    QVERIFY(card.checkButton()->isEnabled());
     QVERIFY(card.checkButton()->isBusy());
+    const qsizetype asked = rig.server.requests().size();
+    QTest::mouseClick(card.checkButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.server.requests().size(), asked);
     QCOMPARE(card.checkButton()->text(), QStringLiteral("Checking..."));
     QVERIFY(card.notesPlaceholderLabel()->isVisible());
 

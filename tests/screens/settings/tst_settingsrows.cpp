@@ -597,7 +597,9 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     QCOMPARE(row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->text(), QStringLiteral("Clear"));
     row->alert()->findChild<QPushButton*>(QStringLiteral("clear"))->click();
     QVERIFY(row->isClearing());
-    QVERIFY(!row->clearButton()->isEnabled());
+    // The button keeps its place under the keyboard; a press meanwhile asks nothing.
+    QVERIFY(row->clearButton()->isEnabled());
+    QVERIFY(row->clearButton()->isBusy());
     QVERIFY(file.exists());
     rig.scheduler.runPending();
     QVERIFY(!file.exists());

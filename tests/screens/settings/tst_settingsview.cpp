@@ -19,6 +19,7 @@
 #include "screens/settings/SettingsPageRig.h"
 #include "screens/settings/SettingsSearchField.h"
 #include "screens/settings/SettingsSection.h"
+#include "support/HeardAlerts.h"
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 namespace tst_settingsview {
 
@@ -192,17 +194,28 @@ void TestSettingsView::searchIgnoresAccentsAndSaysWhenNothingMatches()
     QVERIFY(page.noMatchText().isEmpty());
     QLineEdit* field = page.searchField()->field();
     field->setFocus();
+    test::HeardAlerts heard;
     // Typed as an input method hands over accented letters.
     field->insert(text);
     if (card.isEmpty()) {
         QVERIFY(page.visibleCardTitles().isEmpty());
         QVERIFY2(page.noMatchText().contains(text), qPrintable(page.noMatchText()));
         QVERIFY(page.findChild<QLabel*>(QStringLiteral("settingsNoMatch"))->isVisibleTo(&page));
+        // Heard once, when the rows run out, not again at the next letter.
+        field->insert(QStringLiteral("x"));
+        QCOMPARE(heard.texts().size(), 1);
+        QVERIFY(heard.texts().first().contains(text));
     } else {
         QVERIFY2(page.visibleCardTitles().contains(card), qPrintable(page.visibleCardTitles().join(u'|')));
         QVERIFY(page.noMatchText().isEmpty());
+        QVERIFY(heard.texts().isEmpty());
     }
-    field->clear();
+    // The field's clear button is a named stop of Tab; Escape clears the search as well.
+    auto* clearButton = field->findChild<QToolButton*>();
+    QVERIFY(clearButton && (clearButton->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(clearButton->accessibleName(), L(QStringLiteral("clear")));
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(field->text().isEmpty());
     QVERIFY(page.noMatchText().isEmpty());
 }
 
