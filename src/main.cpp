@@ -40,6 +40,6 @@ int main(int argc, char* argv[])
     const muralis::LinuxPlatform platform;
     muralis::AppServices services(platform.appPlatform());
     qCInfo(muralis::lcApp).noquote() << "Muralis started";
-    muralis::Program program(QApplication::arguments(), services, instance);
+    muralis::Program program(QApplication::arguments(), services, instance, launch);
     return QApplication::exec();
 }

@@ -24,6 +24,7 @@
 #include "engine/WallpaperChangeTimer.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
+#include "engine/WindowReportOffer.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Clipboard.h"
 #include "platform/CloudFiles.h"
@@ -131,6 +132,7 @@ struct AppServices::Parts {
     RandomWallpaperChange randomWallpaperChange;
     VideoPlaybackPolicy videoPlayback;
     std::optional<WallpaperChangeTimer> changeTimer;
+    std::optional<WindowReportOffer> windowReportOffer;
     // Whether the program's main window is on screen, as the window side tells it.
     std::function<bool()> mainWindowShown;
     // Ends first: no worker runs against a service once the services begin to end.
@@ -210,6 +212,15 @@ void AppServices::Parts::connect()
     // After each save the window monitor follows the intelligent control switch.
     QObject::connect(&settings, &SettingsManager::settingsSaved, &videoWallpapers,
                      &VideoWallpaperManager::intelligentControlChanged);
+    // Where only the program's shell extension can tell where windows are, the first
+    // video that should pause under them asks for it, or says why it cannot.
+    if (platform.windowReports) {
+        windowReportOffer.emplace(*platform.windowReports, platform.notifier, platform.defaults);
+        QObject::connect(&videoWallpapers, &VideoWallpaperManager::stateChanged, &*windowReportOffer, [this] {
+            if (videoWallpapers.isPlaying() && settings.intelligentWallpaperControl())
+                windowReportOffer->videoWallpaperStarted();
+        });
+    }
 }
 
 AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))

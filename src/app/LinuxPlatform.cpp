@@ -9,6 +9,7 @@
 #include "platform/DesktopWindowActivation.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/GStreamerMediaProbe.h"
+#include "platform/GnomeShellWindowList.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/LinuxDesktopIcons.h"
@@ -81,7 +82,8 @@ AppPlatform LinuxPlatform::appPlatform() const
                        .dataFolder = Places::dataFolder(),
                        .config = p.config,
                        .preferredLanguages = systemPreferredLanguages(),
-                       .watchNetwork = true};
+                       .watchNetwork = true,
+                       .windowReports = p.video.gnomeShell()};
 }
 
 const VideoWallpaperWay& LinuxPlatform::videoWay() const

@@ -5,6 +5,7 @@
 namespace muralis {
 
 class Displays;
+class GnomeShellWindowList;
 class VideoWallpaperBackend;
 class WaylandConnection;
 class WindowList;
@@ -33,6 +34,9 @@ public:
     // The windows whose coverage pauses the video: on the layer shell what sway shows
     // (under sway) or the compositor's toplevels, else the X11 window manager's list.
     WindowList& windows() const { return *m_windows; }
+    // On GNOME Shell, the window list its extension reports (the same as windows());
+    // null elsewhere.
+    GnomeShellWindowList* gnomeShell() const { return m_gnomeShell; }
 
 private:
     Kind m_kind = Kind::none;
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<X11VideoDisplay> m_x11;
     std::unique_ptr<VideoWallpaperBackend> m_backend;
     std::unique_ptr<WindowList> m_windows;
+    GnomeShellWindowList* m_gnomeShell = nullptr;
 };
 
 } // namespace muralis

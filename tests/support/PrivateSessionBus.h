@@ -1,14 +1,17 @@
 #pragma once
 
 // A message bus daemon of a test's own: stand-in system services and the code
-// under test meet there, never on the user's session bus. The daemon ends with
-// the object.
+// under test meet there, never on the user's session bus. It starts no service
+// on demand (the machine's own notification daemon, say, would answer for a
+// stand-in that is absent). The daemon ends with the object.
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace muralis::test {
 
@@ -27,8 +30,23 @@ public:
         const QString daemon = daemonPath();
         if (daemon.isEmpty())
             return false;
-        m_daemon.start(daemon,
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!m_folder.isValid())
+            return false;
+        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                          "<auth>EXTERNAL</auth><policy context=\"default\">"
+                          "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                          "<allow own=\"*\"/></policy></busconfig>\n")
+                < 0)
+            return false;
+        file.close();
+        m_daemon.start(
+            daemon,
+            {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!m_daemon.waitForStarted())
             return false;
         const QDeadlineTimer deadline(StartTimeoutMs);
@@ -56,6 +74,7 @@ public:
 
 private:
     static constexpr int StartTimeoutMs = 5000;
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
     int m_connections = 0;
