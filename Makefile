@@ -24,7 +24,7 @@ PREFIX ?= /usr/local
 INSTALLED_TARGETS := muralis muralis-probe muralis_desktop_files
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build configure-release run test bench bench-video install package format clean
+.PHONY: deps configure build configure-release run test bench bench-video install package format clean desktop-gnome
 
 deps:
 	./scripts/install-deps
@@ -65,6 +65,12 @@ package: configure-release
 	cpack --config $(RELEASE_BUILD)/CPackConfig.cmake -G DEB -B $(RELEASE_BUILD)/package
 	rm -f muralis_*.deb
 	cp $(RELEASE_BUILD)/package/muralis_*.deb .
+
+# By hand, not in `make test`: the GNOME Shell extension in a headless GNOME Shell of
+# its own (gnome-shell 43 or 44, gjs with GTK 3), listing a native window maximized
+# and full screen.
+desktop-gnome:
+	sh tests/desktops/gnome-shell-window-list
 
 # Formats every C++ source with the repository's .clang-format (`make test` checks it).
 format:
