@@ -21,7 +21,7 @@ RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 # What the install and the package hold.
-INSTALLED_TARGETS := muralis muralis-probe muralis_desktop_files
+INSTALLED_TARGETS := muralis muralis-probe muralis_desktop_files muralis_gnome_shell_extension
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps configure build configure-release run test bench bench-video install package format clean desktop-gnome

@@ -10,10 +10,9 @@
 // Each window: id (t), x, y, width, height (i, its frame in the stage's pixels),
 // monitor-x, monitor-y, monitor-width, monitor-height (i, its monitor's area),
 // fullscreen, maximized, minimized, on-active-workspace (b), type (s).
-// GNOME Shell 43 and 44 (extensions as scripts).
-'use strict';
-
-const {Gio, GLib, Meta} = imports.gi;
+// The build puts legacy-head.js or module-head.js before this, and the
+// matching tail after it: GNOME Shell 43 and 44 load extensions as scripts,
+// 45 and later as modules.
 
 const InterfaceXml = `<node>
   <interface name="io.github.muralis.Muralis.WindowList1">
@@ -147,8 +146,4 @@ class WindowReporter {
             return GLib.SOURCE_REMOVE;
         });
     }
-}
-
-function init() {
-    return new WindowReporter();
 }
