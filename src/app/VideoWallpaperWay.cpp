@@ -62,9 +62,10 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
                 m_windows = std::move(own);
             }
         }
-        // GNOME Shell lists its native Wayland windows to nobody but its extensions:
+        // GNOME Shell on Wayland lists its native windows to nobody but its extensions:
         // the program's own reports them, the X11 list standing in while it does not.
-        if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':').contains(QLatin1String("GNOME"))) {
+        if (compositorWithoutLayerShell
+            && qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':').contains(QLatin1String("GNOME"))) {
             qCInfo(lcVideo).noquote() << "covered outputs: GNOME Shell's windows, from the program's shell extension";
             auto shell = std::make_unique<GnomeShellWindowList>(QDBusConnection::sessionBus(), std::move(m_windows));
             m_gnomeShell = shell.get();

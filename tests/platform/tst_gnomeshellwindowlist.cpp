@@ -93,6 +93,57 @@ private:
     QDBusConnection m_connection;
 };
 
+// GNOME Shell's org.gnome.Shell.Extensions, as far as the program asks it: the
+// extension's info (its state as the shell gives it, a double; nothing when the
+// shell does not know it) and turning it on, which starts the stand-in's window list.
+class ExtensionsStandIn final : public QDBusVirtualObject {
+public:
+    ExtensionsStandIn(QDBusConnection connection, ShellStandIn& windows)
+        : m_connection(std::move(connection))
+        , m_windows(windows)
+    {}
+    bool start()
+    {
+        return m_connection.registerVirtualObject(QLatin1String(GnomeShellWindowList::ExtensionsPath), this);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != QLatin1String(GnomeShellWindowList::ExtensionsInterface))
+            return false;
+        asked << message.member() + u' ' + message.arguments().value(0).toString();
+        QDBusConnection bus(connection);
+        if (message.member() == QLatin1String("GetExtensionInfo")) {
+            QVariantMap info;
+            if (state > 0)
+                info = {{QStringLiteral("name"), QStringLiteral("Muralis Window List")},
+                        {QStringLiteral("state"), double(state)}};
+            bus.send(message.createReply(QVariant::fromValue(info)));
+            return true;
+        }
+        if (message.member() == QLatin1String("EnableExtension")) {
+            if (refuse) {
+                bus.send(message.createErrorReply(QStringLiteral("org.gnome.Shell.Error"), QStringLiteral("refused")));
+                return true;
+            }
+            state = 1;
+            m_connection.registerVirtualObject(QLatin1String(GnomeShellWindowList::ObjectPath), &m_windows);
+            bus.send(message.createReply(true));
+            return true;
+        }
+        return false;
+    }
+
+    int state = 0; // 0: unknown to the shell; 1 enabled, 2 disabled, 6 initialized
+    bool refuse = false;
+    QStringList asked;
+
+private:
+    QDBusConnection m_connection;
+    ShellStandIn& m_windows;
+};
+
 struct Fixture {
     Fixture()
     {
@@ -101,7 +152,8 @@ struct Fixture {
     }
     bool start() { return bus.start(); }
     // Connection names are the process's: each test's own.
-    const QString prefix = QString::fromLatin1(QTest::currentTestFunction());
+    const QString prefix
+        = QString::fromLatin1(QTest::currentTestFunction()) + QString::fromLatin1(QTest::currentDataTag());
 
     PrivateSessionBus bus;
     FakeDisplays displays;
@@ -216,6 +268,60 @@ private slots:
         QTRY_COMPARE(notices, QStringList{QStringLiteral("pause 22")});
         QCOMPARE(told, 1);
         monitor.stopMonitoring();
+    }
+
+    // The extension's state as the shell tells it, and turning it on with the
+    // person's consent: the shell's answer, then its list.
+    void stateAndTurningOn_data()
+    {
+        QTest::addColumn<int>("shellState");
+        QTest::addColumn<int>("found");
+        QTest::newRow("off") << 2 << int(WindowReportExtension::State::off);
+        QTest::newRow("on, found after the shell started") << 1 << int(WindowReportExtension::State::onAfterLogin);
+        QTest::newRow("unknown to the shell") << 0 << int(WindowReportExtension::State::notInstalled);
+    }
+    void stateAndTurningOn()
+    {
+        QFETCH(int, shellState);
+        QFETCH(int, found);
+        Fixture f;
+        QVERIFY(f.start());
+        const QDBusConnection shellSide = f.bus.connect(f.prefix + QStringLiteral("shell"));
+        ShellStandIn windows(shellSide);
+        windows.list = {report(5, {0, 32, 1920, 1048}, {QStringLiteral("maximized")})};
+        ExtensionsStandIn extensions(shellSide, windows);
+        extensions.state = shellState;
+        QVERIFY(windows.start(false));
+        QVERIFY(extensions.start());
+        auto list = f.make();
+
+        std::optional<WindowReportExtension::State> state;
+        list->findState([&](WindowReportExtension::State s) { state = s; });
+        QTRY_VERIFY(state);
+        QCOMPARE(int(*state), found);
+        QCOMPARE(extensions.asked.constFirst(),
+                 QStringLiteral("GetExtensionInfo ") + QLatin1String(GnomeShellWindowList::ExtensionUuid));
+        if (shellState != 2)
+            return;
+
+        extensions.refuse = true;
+        std::optional<WindowReportExtension::TurnOnResult> refused;
+        list->turnOn([&](WindowReportExtension::TurnOnResult r) { refused = r; });
+        QTRY_VERIFY(refused);
+        QCOMPARE(refused->error, std::optional<QString>(QStringLiteral("refused")));
+        QVERIFY(!list->extensionAnswers());
+
+        extensions.refuse = false;
+        std::optional<WindowReportExtension::TurnOnResult> turnedOn;
+        list->turnOn([&](WindowReportExtension::TurnOnResult r) { turnedOn = r; });
+        QTRY_VERIFY(turnedOn);
+        QVERIFY(!turnedOn->error);
+        QVERIFY(!turnedOn->afterLogin);
+        QTRY_VERIFY(list->extensionAnswers());
+        QCOMPARE(list->windows()->constFirst().geometry, QRect(0, 0, 1920, 1080));
+        std::optional<WindowReportExtension::State> now;
+        list->findState([&](WindowReportExtension::State s) { now = s; });
+        QCOMPARE(now, std::optional(WindowReportExtension::State::answering));
     }
 
     // A shell without the extension (not installed, or turned off): XWayland's list,
