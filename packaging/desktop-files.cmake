@@ -103,12 +103,12 @@ string(APPEND entry
        "Actions=quit;\n")
 # The quit action (GNOME's dash and Plasma's task manager list it): the running copy
 # ends, its video wallpaper with it; closing the window alone leaves the video playing.
-text_of("${english}" quit_wallpaper value)
+text_of("${english}" desktop_action_quit value)
 entry_value("${value}" value)
 string(APPEND entry "\n[Desktop Action quit]\nName=${value}\n")
 foreach(language IN LISTS languages)
   read_table(${language} table)
-  text_of("${table}" quit_wallpaper value)
+  text_of("${table}" desktop_action_quit value)
   entry_value("${value}" value)
   locales_of(${language} locales)
   foreach(locale IN LISTS locales)

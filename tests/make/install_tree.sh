@@ -39,7 +39,7 @@ action() { sed -n "/^\[Desktop Action quit\]/,\$ s/^$1=//p" "$entry"; }
 [ -x "$prefix/bin/$(value Exec | cut -d' ' -f1)" ] || fail "Exec '$(value Exec)' is not the installed program"
 [ "$(value Actions)" = "quit;" ] || fail "Actions is '$(value Actions)', not quit;"
 [ "$(action Exec)" = "muralis --quit" ] || fail "the quit action runs '$(action Exec)'"
-[ "$(action 'Name\[de\]')" = Beenden ] || fail "the quit action's Name[de] is '$(action 'Name\[de\]')'"
+[ "$(action 'Name\[de\]')" = "Beenden, auch das Video-Hintergrundbild" ] || fail "the quit action's Name[de] is '$(action 'Name\[de\]')'"
 [ "$(value StartupWMClass)" = muralis ] || fail "StartupWMClass is '$(value StartupWMClass)'"
 [ "$(value StartupNotify)" = true ] || fail "no StartupNotify=true"
 [ -n "$(value Categories)" ] || fail "no Categories"
