@@ -67,10 +67,10 @@ package: configure-release
 	cp $(RELEASE_BUILD)/package/muralis_*.deb .
 
 # By hand, not in `make test`: the GNOME Shell extension in a headless GNOME Shell of
-# its own (gnome-shell 43 or 44, gjs with GTK 3), listing a native window maximized
-# and full screen.
-desktop-gnome:
-	sh tests/desktops/gnome-shell-window-list
+# its own (gnome-shell 43 or later, gjs with GTK 3), listing a native window maximized
+# and full screen, and the program's probe counting the screen as covered.
+desktop-gnome: build
+	sh tests/desktops/gnome-shell-window-list "$(CURDIR)" "$(CURDIR)/$(BUILD)/muralis-probe"
 
 # Formats every C++ source with the repository's .clang-format (`make test` checks it).
 format:
