@@ -21,10 +21,10 @@ RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 # What the install and the package hold.
-INSTALLED_TARGETS := muralis muralis_desktop_files
+INSTALLED_TARGETS := muralis muralis_desktop_files muralis_gnome_shell_extension
 LAUNCHER := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build configure-release run test bench bench-video install package format clean desktop-plasma
+.PHONY: deps configure build configure-release run test bench bench-video install package format clean desktop-plasma desktop-gnome
 
 deps:
 	./scripts/install-deps
@@ -73,6 +73,12 @@ package: configure-release
 desktop-plasma: configure
 	cmake --build $(BUILD) -j $(JOBS) --target muralis-probe
 	sh tests/desktops/plasma.sh $(BUILD)
+
+# By hand, not in `make test`: the GNOME Shell extension in a headless GNOME Shell of
+# its own (gnome-shell 43 or later, gjs with GTK 3), listing a native window maximized
+# and full screen, and the program's probe counting the screen as covered.
+desktop-gnome: build
+	sh tests/desktops/gnome-shell-window-list "$(CURDIR)" "$(CURDIR)/$(BUILD)/muralis-probe"
 
 # Formats every C++ source with the repository's .clang-format (`make test` checks it).
 format:

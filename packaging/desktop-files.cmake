@@ -99,7 +99,23 @@ string(APPEND entry
        "Terminal=false\n"
        "Categories=Settings;DesktopSettings;Qt;\n"
        "StartupNotify=true\n"
-       "StartupWMClass=muralis\n")
+       "StartupWMClass=muralis\n"
+       "Actions=quit;\n")
+# The quit action (GNOME's dash and Plasma's task manager list it): the running copy
+# ends, its video wallpaper with it; closing the window alone leaves the video playing.
+text_of("${english}" desktop_action_quit value)
+entry_value("${value}" value)
+string(APPEND entry "\n[Desktop Action quit]\nName=${value}\n")
+foreach(language IN LISTS languages)
+  read_table(${language} table)
+  text_of("${table}" desktop_action_quit value)
+  entry_value("${value}" value)
+  locales_of(${language} locales)
+  foreach(locale IN LISTS locales)
+    string(APPEND entry "Name[${locale}]=${value}\n")
+  endforeach()
+endforeach()
+string(APPEND entry "Exec=muralis --quit\n")
 file(WRITE "${OUTPUT}/applications/${APP_ID}.desktop.new" "${entry}")
 file(RENAME "${OUTPUT}/applications/${APP_ID}.desktop.new" "${OUTPUT}/applications/${APP_ID}.desktop")
 

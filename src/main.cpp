@@ -23,6 +23,11 @@ int main(int argc, char* argv[])
     const muralis::LaunchToken launch = muralis::LaunchToken::fromEnvironment();
     muralis::prepareProcessEnvironment();
     QApplication app(argc, argv);
+    // Qt took what it needs of them; a program started from here (the browser) must
+    // not end this launch's feedback or take its focus. The first window comes
+    // forward with `launch`.
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
     muralis::setApplicationIdentity();
     // Qt took its own options out: what is left must be the program's.
     if (const std::optional<int> exitCode = muralis::CommandLine::refuseUnknownArguments(QApplication::arguments()))
@@ -44,6 +49,6 @@ int main(int argc, char* argv[])
     const muralis::LinuxPlatform platform;
     muralis::AppServices services(platform.appPlatform());
     qCInfo(muralis::lcApp).noquote() << "Muralis started";
-    muralis::Program program(QApplication::arguments(), services, instance);
+    muralis::Program program(QApplication::arguments(), services, instance, launch);
     return QApplication::exec();
 }

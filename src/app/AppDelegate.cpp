@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -70,6 +71,7 @@ void AppDelegate::ensureMainWindowVisible()
 {
     if (m_arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
         qCInfo(lcApp).noquote() << "Launched at login: the main window stays hidden";
+        m_launchToken = {}; // out of date by the time the window is asked for
         return;
     }
     // The window was placed when it was made.
@@ -139,6 +141,15 @@ void AppDelegate::centerWindowManually(QWidget* window)
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
+    // The quit keys in every window of the program (previews, the display choice,
+    // dialogs), not only the main window's: a key press reaches the window it is
+    // pressed in only when no shortcut of that window took it.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && MainWindow::quitShortcuts().contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) {
+        qCInfo(lcApp).noquote() << "Quit from the keyboard";
+        m_services.terminate();
+        return true;
+    }
     if (event->type() == QEvent::Close && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow())
@@ -184,13 +195,23 @@ void AppDelegate::stayWithoutWindow()
     m_windowless = true;
     if (std::exchange(m_toldWindowless, true))
         return;
-    // The desktop keeps the message after this object ends: its button checks first.
+    // The desktop keeps the message after this object ends: its actions check first.
+    // Choosing the message opens the window, which holds Quit: GNOME's message list
+    // shows no buttons once the banner is gone.
+    const QPointer<AppDelegate> self(this);
     m_services.notifier().post(L(QStringLiteral("app_name")), L(QStringLiteral("video_keeps_playing_without_window")),
-                               {L(QStringLiteral("quit_wallpaper")), [self = QPointer<AppDelegate>(this)] {
+                               {L(QStringLiteral("quit_wallpaper")),
+                                [self] {
                                     if (!self)
                                         return;
                                     qCInfo(lcApp).noquote() << "Quit from the desktop notification";
                                     self->m_services.terminate();
+                                },
+                                [self] {
+                                    if (!self)
+                                        return;
+                                    qCInfo(lcApp).noquote() << "The desktop notification asked for the main window";
+                                    self->openMainWindow();
                                 }});
 }
 

@@ -76,6 +76,8 @@ public:
     // Another start of the program asked for the main window, with its launcher's
     // token, which the window comes forward with.
     void openMainWindowForLaunch(const LaunchToken& token);
+    // This start's own launcher token, for the window shown at launch.
+    void openFirstWindowWithLaunchToken(const LaunchToken& token) { m_launchToken = token; }
 
     // Menu actions
     void openMainWindow();

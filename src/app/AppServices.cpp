@@ -25,6 +25,7 @@
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperWindow.h"
 #include "engine/WindowMonitorManager.h"
+#include "engine/WindowReportOffer.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/Clipboard.h"
 #include "platform/CloudFiles.h"
@@ -136,6 +137,7 @@ struct AppServices::Parts {
     RandomWallpaperChange randomWallpaperChange;
     VideoPlaybackPolicy videoPlayback;
     std::optional<WallpaperChangeTimer> changeTimer;
+    std::optional<WindowReportOffer> windowReportOffer;
     // Whether the program's main window is on screen, as the window side tells it.
     std::function<bool()> mainWindowShown;
     // Ends first: no worker runs against a service once the services begin to end.
@@ -234,6 +236,15 @@ void AppServices::Parts::connect()
         else
             platform.notifier.post(L(QStringLiteral("app_name")), text);
     });
+    // Where only the program's shell extension can tell where windows are, the first
+    // video that should pause under them asks for it, or says why it cannot.
+    if (platform.windowReports) {
+        windowReportOffer.emplace(*platform.windowReports, platform.notifier, platform.defaults);
+        QObject::connect(&videoWallpapers, &VideoWallpaperManager::stateChanged, &*windowReportOffer, [this] {
+            if (videoWallpapers.isPlaying() && settings.intelligentWallpaperControl())
+                windowReportOffer->videoWallpaperStarted();
+        });
+    }
 }
 
 AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))

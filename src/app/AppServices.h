@@ -47,6 +47,7 @@ class WallpaperManager;
 class WindowActivation;
 class WindowList;
 class WindowMonitorManager;
+class WindowReportExtension;
 
 // What the services are built on: the platform's facilities, the program's data
 // folder and its configuration. The production program passes the real ones
@@ -87,6 +88,9 @@ struct AppPlatform {
     std::function<void()> terminate = &AppPlatform::quitEventLoop;
     // A uniform random index below `count` (count > 0); empty: the system's random source.
     std::function<int(int count)> randomIndex = {};
+    // The shell extension that reports windows where the desktop lists them to nobody
+    // else (GNOME Shell); null where none is needed.
+    WindowReportExtension* windowReports = nullptr;
 
     static void quitEventLoop();
 };

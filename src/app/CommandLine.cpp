@@ -130,6 +130,7 @@ std::optional<int> refuseUnknownArguments(const QStringList& arguments)
 {
     QStringList unknown = arguments.mid(1);
     unknown.removeAll(LoginItems::LaunchedAtLoginArgument);
+    unknown.removeAll(QuitArgument);
     if (unknown.isEmpty())
         return std::nullopt;
     const Texts texts;

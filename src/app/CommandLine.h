@@ -25,6 +25,9 @@ std::optional<int> answerBeforeStart(int& argc, char** argv);
 // Call right after the application object is made.
 std::optional<int> refuseUnknownArguments(const QStringList& arguments);
 
+// Asks the running copy to quit (the desktop entry's quit action).
+inline const QString QuitArgument = QStringLiteral("--quit");
+
 constexpr int NoDesktopExitCode = 1;
 constexpr int UsageExitCode = 2;
 

@@ -9,6 +9,7 @@
 #include "platform/DesktopWindowActivation.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/GStreamerMediaProbe.h"
+#include "platform/GnomeShellWindowList.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/LinuxDesktopIcons.h"
@@ -82,7 +83,8 @@ AppPlatform LinuxPlatform::appPlatform() const
                        .config = p.config,
                        .preferredLanguages = systemPreferredLanguages(),
                        .watchNetwork = true,
-                       .videoHidesDesktopIcons = p.video.hidesDesktopIcons()};
+                       .videoHidesDesktopIcons = p.video.hidesDesktopIcons(),
+                       .windowReports = p.video.gnomeShell()};
 }
 
 const VideoWallpaperWay& LinuxPlatform::videoWay() const

@@ -2,6 +2,7 @@
 
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "platform/Displays.h"
+#include "platform/GnomeShellWindowList.h"
 #include "platform/KWinWindowList.h"
 #include "platform/LogCategories.h"
 #include "platform/SwayWindowList.h"
@@ -76,6 +77,15 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
                         + QStringLiteral(", over a connection of their own");
                 m_windows = std::move(own);
             }
+        }
+        // GNOME Shell on Wayland lists its native windows to nobody but its extensions:
+        // the program's own reports them, the X11 list standing in while it does not.
+        if (compositorWithoutLayerShell
+            && qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':').contains(QLatin1String("GNOME"))) {
+            qCInfo(lcVideo).noquote() << "covered outputs: GNOME Shell's windows, from the program's shell extension";
+            auto shell = std::make_unique<GnomeShellWindowList>(QDBusConnection::sessionBus(), std::move(m_windows));
+            m_gnomeShell = shell.get();
+            m_windows = std::move(shell);
         }
         return;
     }

@@ -5,6 +5,7 @@
 namespace muralis {
 
 class Displays;
+class GnomeShellWindowList;
 class VideoWallpaperBackend;
 class WaylandConnection;
 class WindowList;
@@ -37,6 +38,9 @@ public:
     // (under sway), what KWin reports to a script (KWin, which lists no toplevels to
     // others) or the compositor's toplevels, else the X11 window manager's list.
     WindowList& windows() const { return *m_windows; }
+    // On GNOME Shell, the window list its extension reports (the same as windows());
+    // null elsewhere.
+    GnomeShellWindowList* gnomeShell() const { return m_gnomeShell; }
 
 private:
     Kind m_kind = Kind::none;
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<X11VideoDisplay> m_x11;
     std::unique_ptr<VideoWallpaperBackend> m_backend;
     std::unique_ptr<WindowList> m_windows;
+    GnomeShellWindowList* m_gnomeShell = nullptr;
 };
 
 } // namespace muralis

@@ -64,7 +64,11 @@ void DBusSystemNotifier::notify(const QString& title, const QString& body, Actio
     // the built one's file when the program is not installed; the desktop entry
     // tells the server which application speaks. Actions come as key and label pairs.
     const QVariantMap hints{{QStringLiteral("desktop-entry"), AppIdentity::id()}};
-    const QStringList actions = withButton ? QStringList{ActionKey, action.label} : QStringList();
+    QStringList actions;
+    if (withButton && action.onOpened)
+        actions << DefaultActionKey << QString();
+    if (withButton)
+        actions << ActionKey << action.label;
     call << QCoreApplication::applicationName() << quint32(0)
          << AppIdentity::iconFor(QCoreApplication::applicationFilePath()) << title << body << actions << hints
          << qint32(DefaultExpireTimeout);
@@ -73,27 +77,32 @@ void DBusSystemNotifier::notify(const QString& title, const QString& body, Actio
     ++*m_pending;
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [body, pending = m_pending, self = QPointer<DBusSystemNotifier>(this),
-                      onChosen = withButton ? std::move(action.onChosen)
-                                            : std::function<void()>()](QDBusPendingCallWatcher* answered) {
+                      chosen = withButton ? std::move(action) : Action()](QDBusPendingCallWatcher* answered) {
                          --*pending;
                          const QDBusPendingReply<quint32> reply = *answered;
                          if (reply.isError())
                              qCWarning(lcPlatform).noquote()
                                  << "The notification service did not answer:" << reply.error().message()
                                  << "- not shown:" << body;
-                         else if (onChosen && self)
-                             self->m_actions.insert(reply.value(), onChosen);
+                         else if (chosen.onChosen && self)
+                             self->m_actions.insert(reply.value(), chosen);
                          answered->deleteLater();
                      });
 }
 
 void DBusSystemNotifier::onActionInvoked(uint id, const QString& key)
 {
-    if (key != ActionKey)
+    if (key != ActionKey && key != DefaultActionKey)
         return;
-    // Taken out first: the action runs once, and may end the program.
-    if (const std::function<void()> chosen = m_actions.take(id))
-        chosen();
+    const auto found = m_actions.constFind(id);
+    if (found == m_actions.cend())
+        return;
+    const std::function<void()> chosen = key == ActionKey ? found->onChosen : found->onOpened;
+    if (!chosen)
+        return;
+    // Taken out first: one of the message's actions runs, once, and may end the program.
+    m_actions.erase(found);
+    chosen();
 }
 
 void DBusSystemNotifier::onNotificationClosed(uint id, uint reason)

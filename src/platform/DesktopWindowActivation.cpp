@@ -42,7 +42,7 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t window, const char* message, s
 // first as _NET_STARTUP_INFO_BEGIN, the rest as _NET_STARTUP_INFO, ending with a nul.
 void endStartupFeedback(xcb_connection_t* c, xcb_window_t window, const QString& startupId)
 {
-    QByteArray id = startupId.toLatin1();
+    QByteArray id = startupId.toUtf8();
     id.replace('\\', "\\\\").replace('"', "\\\"");
     const QByteArray message = "remove: ID=\"" + id + "\"" + '\0';
     constexpr qsizetype kPiece = 20;
@@ -84,7 +84,7 @@ void DesktopWindowActivation::bringToUser(QWindow* window, const LaunchToken& to
     if (platform.startsWith(QLatin1String("wayland"))) {
         if (!m_swaySocket.isEmpty())
             bringOnSway(window);
-        activateOnWayland(window, LaunchToken::checked(token.activationToken));
+        activateOnWayland(window, LaunchToken::checked(token.waylandToken()));
         return;
     }
     window->requestActivate();
@@ -110,7 +110,7 @@ void DesktopWindowActivation::bringOnX11(QWindow* window, const QString& startup
     // weighs focus requests by time (mutter, KWin) lets it through.
     const quint32 time = LaunchToken::startupTime(startupId).value_or(XCB_CURRENT_TIME);
     if (!startupId.isEmpty()) {
-        const QByteArray value = startupId.toLatin1();
+        const QByteArray value = startupId.toUtf8();
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, x11::atom(c, "_NET_STARTUP_ID"), x11::atom(c, "UTF8_STRING"),
                             8, quint32(value.size()), value.constData());
         qCInfo(lcPlatform).noquote() << "Activating the window with the launcher's start-up id";

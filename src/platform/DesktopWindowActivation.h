@@ -15,7 +15,9 @@ namespace muralis {
 // - Wayland: an xdg-activation token the window is activated with, which the
 //   compositor honours as its rules say (GNOME and Plasma focus the window, sway by
 //   default marks it urgent): the launcher's when one was handed over, else one
-//   the program asks for itself.
+//   the program asks for itself. A launcher that set only a start-up id (GLib
+//   before 2.76, as on Debian 12's GNOME) hands that over, and mutter takes it as
+//   the token; using it ends the launcher's busy feedback.
 class DesktopWindowActivation final : public WindowActivation {
 public:
     explicit DesktopWindowActivation(QString swaySocket = qEnvironmentVariable("SWAYSOCK"))

@@ -13,10 +13,14 @@ LaunchToken LaunchToken::fromEnvironment()
 
 QString LaunchToken::checked(const QString& text)
 {
-    if (text.size() > MaximumLength)
+    if (text.size() > MaximumLength || text.trimmed().isEmpty())
         return {};
-    const bool printable
-        = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+    // C0 and C1 controls and DEL: a line break would end the token's line in the
+    // hand-over, and no launcher puts any of them into an id.
+    const bool printable = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && !(u >= 0x7f && u <= 0x9f);
+    });
     return printable ? text : QString();
 }
 

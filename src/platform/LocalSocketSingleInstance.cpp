@@ -35,11 +35,14 @@ constexpr int kLockTimeoutMs = 5000;
 constexpr char kActivateRequest[] = "activate\n";
 constexpr char kShownAnswer[] = "shown\n";
 constexpr qint64 kShownAnswerSize = sizeof(kShownAnswer) - 1;
+// The request to end, and the answer the copy gives before it does.
+constexpr char kQuitRequest[] = "quit\n";
+constexpr char kQuittingAnswer[] = "quitting\n";
 // The lines that carry the launcher's token before the request.
 constexpr char kActivationTokenLine[] = "activation-token ";
 constexpr char kStartupIdLine[] = "startup-id ";
-// The longest line a peer may send: a token's line.
-constexpr qint64 kMaximumLineSize = sizeof(kActivationTokenLine) + LaunchToken::MaximumLength + 1;
+// The longest line a peer may send: a token's line, in UTF-8 (at most three bytes a character).
+constexpr qint64 kMaximumLineSize = sizeof(kActivationTokenLine) + 3 * LaunchToken::MaximumLength + 1;
 
 // The token a line "<prefix><token>\n" carries, checked; nothing when the line is another.
 std::optional<QString> tokenOfLine(const QByteArray& line, const char* prefix)
@@ -47,7 +50,7 @@ std::optional<QString> tokenOfLine(const QByteArray& line, const char* prefix)
     if (!line.startsWith(prefix) || !line.endsWith('\n'))
         return std::nullopt;
     const QByteArray token = line.mid(qsizetype(std::strlen(prefix))).chopped(1);
-    return LaunchToken::checked(QString::fromLatin1(token));
+    return LaunchToken::checked(QString::fromUtf8(token));
 }
 } // namespace
 
@@ -152,23 +155,33 @@ bool LocalSocketSingleInstance::claim()
 
 bool LocalSocketSingleInstance::activateRunningCopy(const LaunchToken& token)
 {
+    QByteArray request;
+    if (const QString value = LaunchToken::checked(token.activationToken); !value.isEmpty())
+        request += kActivationTokenLine + value.toUtf8() + '\n';
+    if (const QString value = LaunchToken::checked(token.startupId); !value.isEmpty())
+        request += kStartupIdLine + value.toUtf8() + '\n';
+    request += kActivateRequest;
+    return ask(request, kShownAnswer);
+}
+
+bool LocalSocketSingleInstance::quitRunningCopy()
+{
+    return ask(kQuitRequest, kQuittingAnswer);
+}
+
+bool LocalSocketSingleInstance::ask(const QByteArray& request, const QByteArray& answer) const
+{
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    QByteArray request;
-    if (const QString value = LaunchToken::checked(token.activationToken); !value.isEmpty())
-        request += kActivationTokenLine + value.toLatin1() + '\n';
-    if (const QString value = LaunchToken::checked(token.startupId); !value.isEmpty())
-        request += kStartupIdLine + value.toLatin1() + '\n';
-    request += kActivateRequest;
     socket.write(request);
     if (!socket.waitForBytesWritten(kWriteTimeoutMs))
         return false;
     // A copy that is stopped or hangs still has its socket taken by the system: only
-    // its answer tells that it runs and shows itself.
+    // its answer tells that it runs and does what was asked.
     const QDeadlineTimer deadline(m_answerTimeout);
-    while (!socket.canReadLine() && socket.bytesAvailable() <= kShownAnswerSize) {
+    while (!socket.canReadLine() && socket.bytesAvailable() <= answer.size()) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0 || !socket.waitForReadyRead(int(left))) {
             qCWarning(lcPlatform).noquote()
@@ -176,7 +189,7 @@ bool LocalSocketSingleInstance::activateRunningCopy(const LaunchToken& token)
             return false;
         }
     }
-    const bool answered = socket.readLine(kShownAnswerSize + 1) == kShownAnswer;
+    const bool answered = socket.readLine(answer.size() + 1) == answer;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kWriteTimeoutMs);
@@ -201,6 +214,11 @@ void LocalSocketSingleInstance::onConnection()
                     socket->write(kShownAnswer, kShownAnswerSize);
                     socket->flush();
                     emit activationRequested(std::exchange(*token, {}));
+                } else if (line == kQuitRequest) {
+                    socket->write(kQuittingAnswer, qint64(sizeof(kQuittingAnswer) - 1));
+                    socket->flush();
+                    emit quitRequested();
+                    return;
                 }
             }
             // Nothing else is asked of this copy: a peer that says more is cut off.

@@ -25,8 +25,9 @@ namespace muralis {
 // beside the socket, which a crashed claimant does not leave locked either.
 //
 // The request is a line "activate"; the launcher's token goes before it, a line
-// "activation-token <token>" and a line "startup-id <id>", which a copy that knows
-// nothing of them passes over.
+// "activation-token <token>" and a line "startup-id <id>" (UTF-8), which a copy that
+// knows nothing of them passes over. A line "quit" asks the copy to end; it answers
+// "quitting" before it does.
 class LocalSocketSingleInstance final : public SingleInstance {
     Q_OBJECT
 public:
@@ -41,10 +42,13 @@ public:
 
     bool claim() override;
     bool activateRunningCopy(const LaunchToken& token) override;
+    bool quitRunningCopy() override;
 
     QString socketPath() const { return m_path; }
 
 private:
+    // Sends `request` to the running copy and waits for the line `answer`.
+    bool ask(const QByteArray& request, const QByteArray& answer) const;
     bool runningCopyAnswers() const;
     // Takes the lock of the running copy; nothing when the file cannot be used.
     std::optional<bool> takeRunningLock();

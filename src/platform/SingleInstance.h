@@ -23,11 +23,16 @@ public:
     // false when none took the request or the copy that took it did not answer in
     // time (it is stopped, or hangs).
     virtual bool activateRunningCopy(const LaunchToken& token) = 0;
+    // Asks the running copy to quit (its video wallpaper with it); true once it
+    // answered that it does, false as above.
+    virtual bool quitRunningCopy() = 0;
 
 signals:
     // Another start asked this copy, the one that holds the name, to show itself,
     // with the launcher's token it was handed (checked; may be empty).
     void activationRequested(const muralis::LaunchToken& token);
+    // Another start asked this copy to quit.
+    void quitRequested();
 };
 
 } // namespace muralis

@@ -16,6 +16,10 @@ public:
     struct Action {
         QString label;
         std::function<void()> onChosen;
+        // What choosing the message itself does (its default action), where the
+        // desktop offers that: GNOME's message list keeps a message after its
+        // banner went, but shows no buttons. May be empty.
+        std::function<void()> onOpened = {};
     };
 
     virtual ~SystemNotifier() = default;
@@ -24,7 +28,8 @@ public:
     // loudly: when no notification service answers, the message is only logged.
     virtual void post(const QString& title, const QString& body) = 0;
     // The same with a button: `action.onChosen` runs on the main thread when the
-    // person chooses it, at most once, never when the message is dismissed. A
+    // person chooses it, at most once, never when the message is dismissed; so does
+    // `action.onOpened` when the message itself is chosen (one of the two runs). A
     // desktop that shows no buttons shows the message alone. The caller keeps what
     // the action touches alive, or guards it.
     virtual void post(const QString& title, const QString& body, Action action) = 0;

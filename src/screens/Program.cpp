@@ -1,6 +1,7 @@
 #include "screens/Program.h"
 
 #include "app/AppServices.h"
+#include "app/CommandLine.h"
 #include "catalog/PreviewVideos.h"
 #include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
@@ -52,8 +53,22 @@ void tellRunningCopyNotAnswering(SystemNotifier& notifier)
 std::optional<int> Program::claimRunningCopy(SingleInstance& instance, const QStringList& arguments,
                                              SystemNotifier& notifier, const LaunchToken& launch)
 {
-    if (instance.claim())
-        return std::nullopt;
+    const bool quit = arguments.contains(CommandLine::QuitArgument);
+    if (instance.claim()) {
+        if (!quit)
+            return std::nullopt;
+        qCInfo(lcApp).noquote() << "Asked to quit, but no copy was running";
+        return 0;
+    }
+    if (quit) {
+        if (instance.quitRunningCopy()) {
+            qCInfo(lcApp).noquote() << "The running copy quits";
+            return 0;
+        }
+        qCWarning(lcApp).noquote() << "Asked to quit, but the running copy does not answer";
+        tellRunningCopyNotAnswering(notifier);
+        return kRunningCopyNotAnswering;
+    }
     if (arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
         qCInfo(lcApp).noquote() << "Already running: this start at login ends";
         return 0;
@@ -74,11 +89,19 @@ PageRegistry Program::screenPages()
     return pages;
 }
 
-Program::Program(const QStringList& arguments, AppServices& services, SingleInstance& instance)
+Program::Program(const QStringList& arguments, AppServices& services, SingleInstance& instance,
+                 const LaunchToken& launch)
     : m_pages(screenPages())
     , m_scene(arguments, services, m_pages)
     , m_delegate(arguments, services, m_scene)
 {
+    // The first window comes forward with this start's own token (Qt finds only
+    // XDG_ACTIVATION_TOKEN on Wayland, which GLib before 2.76 does not set).
+    m_delegate.openFirstWindowWithLaunchToken(launch);
+    QObject::connect(&instance, &SingleInstance::quitRequested, &m_delegate, [&services] {
+        qCInfo(lcApp).noquote() << "Another start asked the program to quit";
+        services.terminate();
+    });
     QObject::connect(&instance, &SingleInstance::activationRequested, &m_delegate, [this](const LaunchToken& token) {
         if (token.isEmpty())
             qCInfo(lcApp).noquote() << "Another start asked for the main window";
@@ -105,7 +128,7 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
                     return;
                 releaseFreedMemory();
                 scheduler.runInBackground(&m_delegate, &MappedFilePages::releaseOwn, [](qint64 kib) {
-                    qCInfo(lcApp).noquote() << QStringLiteral("In the tray: %1 MiB of mapped files handed back")
+                    qCInfo(lcApp).noquote() << QStringLiteral("No window open: %1 MiB of mapped files handed back")
                                                    .arg(double(kib) / 1024.0, 0, 'f', 1);
                 });
             });

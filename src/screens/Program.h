@@ -31,12 +31,17 @@ public:
     // (0); a start at login that finds one just ends (0). A
     // copy that does not answer (stopped, or hung) is told on the terminal and in a
     // desktop notification through `notifier`, and the start ends with an error.
+    // A start with the quit argument never runs as the copy: it asks the running
+    // copy to quit and ends (0), or ends at once when none runs (0).
     static std::optional<int> claimRunningCopy(SingleInstance& instance, const QStringList& arguments,
                                                SystemNotifier& notifier, const LaunchToken& launch);
 
-    // Starts the delegate and makes the main window; another start's request to show
-    // the program (through `instance`) shows the main window.
-    Program(const QStringList& arguments, AppServices& services, SingleInstance& instance);
+    // Starts the delegate and makes the main window, which comes forward with
+    // `launch`, this start's own launcher token; another start's request to show
+    // the program (through `instance`) shows the main window, its request to quit
+    // ends the program.
+    Program(const QStringList& arguments, AppServices& services, SingleInstance& instance,
+            const LaunchToken& launch = {});
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 
 namespace tst_appdelegate {
@@ -300,6 +301,12 @@ private slots:
         QCOMPARE(program.notifier.messages[0].action.label, L(QStringLiteral("quit_wallpaper")));
         program.scheduler.advance(1h);
         QVERIFY(program.terminations.isEmpty());
+        // Choosing the message itself (all GNOME's message list offers) opens the
+        // window, which holds Quit; its button quits.
+        program.notifier.open(0);
+        QVERIFY(window->isVisible());
+        QVERIFY(delegate->isInForegroundMode());
+        QVERIFY(program.terminations.isEmpty());
         program.notifier.choose(0);
         QCOMPARE(program.terminations.size(), 1);
     }
@@ -374,14 +381,67 @@ private slots:
         QCOMPARE(program.rig.activation.tokens.constLast(), LaunchToken{});
     }
 
-    // The standard quit keys end the program from the main window, as from the tray menu.
-    void quitShortcutInTheWindowQuits()
+    // This start's own launcher token brings the first window forward; a start at
+    // login shows none, and its token is not kept for a window asked for later.
+    void firstWindowComesWithThisStartsToken_data()
     {
+        QTest::addColumn<bool>("atLogin");
+        QTest::newRow("started by the person") << false;
+        QTest::newRow("started at login") << true;
+    }
+    void firstWindowComesWithThisStartsToken()
+    {
+        QFETCH(bool, atLogin);
+        FakeProgram program;
+        program.addMainWindow(false);
+        auto delegate
+            = program.makeDelegate(atLogin ? QStringList{LoginItems::LaunchedAtLoginArgument} : QStringList{});
+        const LaunchToken token{{}, QStringLiteral("gnome-shell/Muralis Dynamic Wallpaper/4600-6-vm_TIME3824820")};
+        delegate->openFirstWindowWithLaunchToken(token);
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        if (atLogin) {
+            QVERIFY(program.rig.activation.tokens.isEmpty());
+            delegate->openMainWindow();
+        }
+        QCOMPARE(program.rig.activation.tokens.constFirst(), atLogin ? LaunchToken{} : token);
+    }
+
+    // The standard quit keys end the program from every window of it, as from the
+    // tray menu: the main window, a sheet over it (which blocks the main window's
+    // own shortcuts), a window of its own such as the display choice.
+    void quitKeysQuitFromEveryWindow_data()
+    {
+        QTest::addColumn<int>("where"); // 0 main window, 1 sheet, 2 separate window
+        QTest::newRow("main window") << 0;
+        QTest::newRow("sheet over the main window") << 1;
+        QTest::newRow("a window of its own") << 2;
+    }
+    void quitKeysQuitFromEveryWindow()
+    {
+        QFETCH(int, where);
         FakeProgram program;
         MainWindow* window = program.addPagedMainWindow(true);
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        QTest::keySequence(window, MainWindow::quitShortcuts().constFirst());
+        auto delegate = program.makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        program.scheduler.runPending();
+        std::unique_ptr<QWidget> other;
+        QWidget* target = window;
+        if (where > 0) {
+            other = std::make_unique<QWidget>(where == 1 ? window : nullptr, where == 1 ? Qt::Dialog : Qt::Window);
+            if (where == 1)
+                other->setWindowModality(Qt::WindowModal);
+            auto* field = new QLineEdit(other.get()); // a focused field sees the keys first
+            other->show();
+            field->setFocus();
+            target = field;
+        }
+        target->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(target->window()));
+        QTest::keySequence(target, MainWindow::quitShortcuts().constFirst());
+        QCOMPARE(program.terminations.size(), 1);
+        // Other keys pass.
+        QTest::keyClick(target, Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(program.terminations.size(), 1);
     }
 

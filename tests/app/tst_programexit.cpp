@@ -222,7 +222,29 @@ void TestProgramExit::secondStartHandsOverToTheRunningCopy()
     QTest::qWait(300);
     QCOMPARE(first.output.count("Another start asked for the main window"), 1);
 
-    first.terminateCleanly();
+    // GNOME's launcher (GLib before 2.76) sets only a start-up id, spaces and all.
+    desktop.env.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                       QStringLiteral("gnome-shell/Muralis Dynamic Wallpaper/4600-6-vm_TIME3824820"));
+    Copy fromTheDash(desktop);
+    desktop.env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    QVERIFY(fromTheDash.ended());
+    fromTheDash.checkCleanExit();
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return first.output.count("Another start asked for the main window, with its launcher's token")
+                         == 2;
+                 },
+                 10'000),
+             first.output.constData());
+
+    // The desktop entry's quit action ends the running copy, cleanly, and itself.
+    Copy quit(desktop, {QStringLiteral("--quit")});
+    QVERIFY(quit.ended());
+    quit.checkCleanExit();
+    QVERIFY2(!quit.output.contains("Muralis started"), quit.output.constData());
+    QVERIFY(first.ended());
+    QVERIFY2(first.output.contains("Another start asked the program to quit"), first.output.constData());
+    first.checkCleanExit();
 }
 
 void TestProgramExit::copyThatCrashedDoesNotBlockTheNextStart()
@@ -285,6 +307,8 @@ void TestProgramExit::commandLineAndNoDesktopEndAtOnce_data()
         << QStringList{QStringLiteral("--bogus")}
         << deadWayland + QStringList{QStringLiteral("QT_QPA_PLATFORM=wayland;offscreen")} << 2
         << QStringList{unknown(QStringLiteral("--bogus"))};
+    QTest::newRow("quit with no copy running: ends")
+        << QStringList{QStringLiteral("--quit")} << QStringList() << 0 << QStringList{};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << QStringList() << 2
                                     << QStringList{unknown(QStringLiteral("--bogus")), help};
     QTest::newRow("unknown word after a known option")

@@ -32,9 +32,14 @@ done
 entry="$prefix/share/applications/$id.desktop"
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
 echo "$report" | grep -E 'error|warning' && fail "desktop-file-validate complains: $report"
-value() { sed -n "s/^$1=//p" "$entry"; }
+# A key of the entry's main group, and of its quit action.
+value() { sed -n "/^\[Desktop Entry\]/,/^\[Desktop Action/ s/^$1=//p" "$entry"; }
+action() { sed -n "/^\[Desktop Action quit\]/,\$ s/^$1=//p" "$entry"; }
 [ "$(value Icon)" = "$id" ] || fail "Icon is '$(value Icon)', not $id"
 [ -x "$prefix/bin/$(value Exec | cut -d' ' -f1)" ] || fail "Exec '$(value Exec)' is not the installed program"
+[ "$(value Actions)" = "quit;" ] || fail "Actions is '$(value Actions)', not quit;"
+[ "$(action Exec)" = "muralis --quit" ] || fail "the quit action runs '$(action Exec)'"
+[ "$(action 'Name\[de\]')" = "Beenden, auch das Video-Hintergrundbild" ] || fail "the quit action's Name[de] is '$(action 'Name\[de\]')'"
 [ "$(value StartupWMClass)" = muralis ] || fail "StartupWMClass is '$(value StartupWMClass)'"
 [ "$(value StartupNotify)" = true ] || fail "no StartupNotify=true"
 [ -n "$(value Categories)" ] || fail "no Categories"

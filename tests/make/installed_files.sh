@@ -11,5 +11,7 @@ installed_files() {
     done
     echo share/doc/muralis/copyright
     echo share/doc/muralis/changelog.gz
+    echo share/gnome-shell/extensions/muralis-window-list@muralis.github.io/extension.js
+    echo share/gnome-shell/extensions/muralis-window-list@muralis.github.io/metadata.json
   } | LC_ALL=C sort
 }

@@ -36,6 +36,8 @@ private slots:
     void handOverCarriesTheLaunchersToken();
     void launchTokenChecks_data();
     void launchTokenChecks();
+    void waylandHandOverWithOnlyTheStartupId();
+    void quitRequestReachesTheRunningCopy();
     void copyThatTakesTheRequestButNeverAnswersIsNotHandedOver();
     void nameIsFreeOnceTheCopyEnds();
     void socketLeftByACrashedCopyDoesNotBlock();
@@ -107,6 +109,7 @@ public:
                 m_tokens.append(token);
                 asked.fetch_add(1);
             });
+            QObject::connect(&copy, &SingleInstance::quitRequested, [this] { quits.fetch_add(1); });
             const bool ok = copy.claim();
             claimed.set_value(ok);
             while (ok && !m_stop.load()) {
@@ -118,6 +121,7 @@ public:
     }
 
     std::atomic<int> asked{0}; // the requests to show itself it took
+    std::atomic<int> quits{0}; // the requests to quit it took
     QList<LaunchToken> tokens()
     {
         const std::lock_guard lock(m_mutex);
@@ -168,8 +172,10 @@ void TestSingleInstance::handOverCarriesTheLaunchersToken_data()
     QTest::newRow("both") << QByteArray() << both << both;
     QTest::newRow("start-up id only") << QByteArray() << LaunchToken{{}, both.startupId}
                                       << LaunchToken{{}, both.startupId};
-    QTest::newRow("a token with a blank is none")
-        << QByteArray() << LaunchToken{QStringLiteral("two words"), both.startupId} << LaunchToken{{}, both.startupId};
+    const LaunchToken gnome{{}, QStringLiteral("gnome-shell/Muralis Dynamic Wallpaper/4600-6-vm_TIME3824820")};
+    QTest::newRow("GNOME's id with spaces arrives whole") << QByteArray() << gnome << gnome;
+    const LaunchToken accented{QStringLiteral("jeton-\u00e9t\u00e9"), {}};
+    QTest::newRow("not ASCII arrives whole") << QByteArray() << accented << accented;
     QTest::newRow("peer: a control character")
         << QByteArray("activation-token a\x01b\nactivate\n") << LaunchToken{} << LaunchToken{};
     QTest::newRow("peer: overlong") << "activation-token " + QByteArray(LaunchToken::MaximumLength + 1, 'x')
@@ -207,13 +213,22 @@ void TestSingleInstance::launchTokenChecks_data()
     QTest::addColumn<QString>("token");
     QTest::addColumn<bool>("wellFormed");
     QTest::addColumn<qint64>("time"); // -1: none
-    QTest::newRow("GNOME's") << "gnome-shell/Muralis/2312-4-host_TIME123456" << true << 123456LL;
+    // What desktops really send: GNOME Shell names the application, spaces and all;
+    // Plasma's ids are KStartupInfo's "host;seconds;microseconds;pid"; XFCE's panel
+    // launches through GDK ("program-pid-host-application-sequence").
+    QTest::newRow("GNOME's, with spaces")
+        << "gnome-shell/Muralis Dynamic Wallpaper/4600-6-vm_TIME3824820" << true << 3824820LL;
+    QTest::newRow("Plasma's") << "debian;1734421000;581200;2214_TIME1043210" << true << 1043210LL;
+    QTest::newRow("XFCE's") << "xfce4-panel-1423-debian-muralis-0_TIME5551212" << true << 5551212LL;
     QTest::newRow("a Wayland token") << "6a1e4b2c-9f2d-4a0c-8f00-1d2e3f405060" << true << -1LL;
     QTest::newRow("time not at the end") << "x_TIME12y" << true << -1LL;
     QTest::newRow("time too large") << "x_TIME99999999999" << true << -1LL;
-    QTest::newRow("blank") << "a b" << false << -1LL;
+    QTest::newRow("not ASCII") << QStringLiteral("t\u00e9") << true << -1LL;
+    QTest::newRow("only blanks") << "   " << false << -1LL;
     QTest::newRow("new line") << "a\nactivate" << false << -1LL;
-    QTest::newRow("not ASCII") << QStringLiteral("t\u00e9") << false << -1LL;
+    QTest::newRow("tab") << "a\tb" << false << -1LL;
+    QTest::newRow("DEL") << "a\x7f" << false << -1LL;
+    QTest::newRow("C1 control") << QStringLiteral("a\u0085b") << false << -1LL;
     QTest::newRow("overlong") << QString(LaunchToken::MaximumLength + 1, u'x') << false << -1LL;
 }
 
@@ -225,6 +240,46 @@ void TestSingleInstance::launchTokenChecks()
     QCOMPARE(LaunchToken::checked(token), wellFormed ? token : QString());
     const std::optional<quint32> found = LaunchToken::startupTime(token);
     QCOMPARE(found ? qint64(*found) : -1LL, time);
+}
+
+// GLib before 2.76 (Debian 12's GNOME) sets only DESKTOP_STARTUP_ID, also on Wayland,
+// where mutter takes it as an activation token: it reaches the running copy and is
+// the token its window is activated with.
+void TestSingleInstance::waylandHandOverWithOnlyTheStartupId()
+{
+    const QString id = QStringLiteral("gnome-shell/Muralis Dynamic Wallpaper/4600-6-vm_TIME3824820");
+    const QByteArray oldToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    const QByteArray oldId = qgetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qputenv("DESKTOP_STARTUP_ID", id.toUtf8());
+    const LaunchToken launch = LaunchToken::fromEnvironment();
+    qputenv("XDG_ACTIVATION_TOKEN", oldToken);
+    qputenv("DESKTOP_STARTUP_ID", oldId);
+
+    QTemporaryDir runtime;
+    CopyOnAThread running(runtime.path());
+    QVERIFY(running.claimAndRun());
+    LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
+    QVERIFY(!second.claim());
+    QVERIFY(second.activateRunningCopy(launch));
+    QTRY_COMPARE_WITH_TIMEOUT(running.asked.load(), 1, 5000);
+    QCOMPARE(running.tokens().constFirst().waylandToken(), id);
+    // A launcher's own Wayland token wins where both came.
+    QCOMPARE((LaunchToken{QStringLiteral("wl"), id}.waylandToken()), QStringLiteral("wl"));
+}
+
+// Another start's request to quit reaches the running copy, which answers before it
+// ends; it shows nothing.
+void TestSingleInstance::quitRequestReachesTheRunningCopy()
+{
+    QTemporaryDir runtime;
+    CopyOnAThread running(runtime.path());
+    QVERIFY(running.claimAndRun());
+    LocalSocketSingleInstance second(QStringLiteral("muralis.socket"), runtime.path());
+    QVERIFY(!second.claim());
+    QVERIFY(second.quitRunningCopy());
+    QTRY_COMPARE_WITH_TIMEOUT(running.quits.load(), 1, 5000);
+    QCOMPARE(running.asked.load(), 0);
 }
 
 // A copy that is stopped or hangs still has its connections taken by the system:
@@ -248,6 +303,7 @@ void TestSingleInstance::copyThatTakesTheRequestButNeverAnswersIsNotHandedOver()
     QVERIFY(!second.activateRunningCopy({}));
     QVERIFY(waited.elapsed() >= 400);
     QVERIFY(waited.elapsed() < 5000);
+    QVERIFY(!second.quitRunningCopy());
     ::close(listener);
     ::close(lock);
 }

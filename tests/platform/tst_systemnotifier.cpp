@@ -121,10 +121,21 @@ private slots:
         notifier.post(QStringLiteral("Muralis"), QStringLiteral("plain"));
         notifier.post(QStringLiteral("Muralis"), QStringLiteral("dismissed"),
                       {QStringLiteral("Quit"), [&] { ++dismissedRuns; }});
+        int opened = 0;
+        int quitsAfterOpening = 0;
+        notifier.post(QStringLiteral("Muralis"), QStringLiteral("opens"),
+                      {QStringLiteral("Quit"), [&] { ++quitsAfterOpening; }, [&] { ++opened; }});
         notifier.finishPosting(std::chrono::seconds(10));
-        QCOMPARE(server.calls.size(), 3);
+        QCOMPARE(server.calls.size(), 4);
         QCOMPARE(server.calls[0].actions, (QStringList{DBusSystemNotifier::ActionKey, QStringLiteral("Quit")}));
         QVERIFY(server.calls[1].actions.isEmpty());
+        QCOMPARE(
+            server.calls[3].actions,
+            (QStringList{QStringLiteral("default"), QString(), DBusSystemNotifier::ActionKey, QStringLiteral("Quit")}));
+        // The message itself chosen: its default action, and then neither again.
+        emit server.ActionInvoked(4, QStringLiteral("default"));
+        emit server.ActionInvoked(4, DBusSystemNotifier::ActionKey);
+        emit server.ActionInvoked(4, QStringLiteral("default"));
 
         emit server.NotificationClosed(3, 2); // dismissed by the person
         emit server.ActionInvoked(2, DBusSystemNotifier::ActionKey);
@@ -137,6 +148,8 @@ private slots:
         QTRY_COMPARE(heard.ids, (QList<uint>{3, 99}));
         QCOMPARE(quits, 1);
         QCOMPARE(dismissedRuns, 0);
+        QCOMPARE(opened, 1);
+        QCOMPARE(quitsAfterOpening, 0);
 
         serverSide.unregisterService(QLatin1String(DBusSystemNotifier::ServiceName));
         QDBusConnection::disconnectFromBus(serverSide.name());

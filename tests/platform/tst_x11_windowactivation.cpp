@@ -120,6 +120,9 @@ private slots:
         QTest::newRow("plain") << "launcher-42-host-muralis_TIME1234"
                                << QByteArray("remove: ID=\"launcher-42-host-muralis_TIME1234\"");
         QTest::newRow("quote and backslash") << "a\"b\\c_TIME5" << QByteArray("remove: ID=\"a\\\"b\\\\c_TIME5\"");
+        QTest::newRow("GNOME's, with spaces")
+            << "gnome-shell/Muralis Dynamic Wallpaper/4600-6-vm_TIME3824820"
+            << QByteArray("remove: ID=\"gnome-shell/Muralis Dynamic Wallpaper/4600-6-vm_TIME3824820\"");
     }
     void startupIdEndsTheLaunchersFeedback()
     {
@@ -179,7 +182,7 @@ private slots:
         QVERIFY(property);
         QCOMPARE(QByteArray(static_cast<const char*>(xcb_get_property_value(property.get())),
                             xcb_get_property_value_length(property.get())),
-                 id.toLatin1());
+                 id.toUtf8());
     }
 
 private:

@@ -57,8 +57,15 @@ const ProbeRegistration displays({QStringLiteral("displays"), QStringLiteral("di
                                       return 0;
                                   }});
 
+// Window lists that learn over the session bus (GNOME Shell's extension) answer
+// after a turn of the event loop or two.
+constexpr int kCoverageSettleMs = 500;
+
 const ProbeRegistration coverage({QStringLiteral("coverage"), QStringLiteral("coverage"), [](const QStringList&) {
                                       WindowMonitorManager& monitor = services().windowMonitor();
+                                      QEventLoop settle;
+                                      QTimer::singleShot(kCoverageSettleMs, &settle, &QEventLoop::quit);
+                                      settle.exec();
                                       for (const DisplayInfo& d : currentDisplays())
                                           out()
                                               << d.id << " covered=" << (monitor.isDisplayCovered(d.id) ? 1 : 0)

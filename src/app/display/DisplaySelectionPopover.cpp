@@ -6,6 +6,7 @@
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
+#include "kit/CloseButton.h"
 #include "kit/FocusOrder.h"
 
 #include <QApplication>
@@ -77,6 +78,9 @@ void DisplaySelectionPopover::present()
         m_window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                  | Qt::WindowSystemMenuHint);
         m_window->setWindowTitle(L(QStringLiteral("select_display")));
+        // The window manager's frame (or Qt's own where the compositor draws none)
+        // has the close button: a second one in the header would be one too many.
+        m_window->closeButton()->hide();
         connect(m_window, &DisplaySelectionView::closing, this, &DisplaySelectionPopover::cancel);
         FocusOrder::returnFocusWhenHidden(m_window);
         m_window->appear();

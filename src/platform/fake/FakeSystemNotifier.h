@@ -36,6 +36,13 @@ public:
             chosen();
     }
 
+    // The person chooses message `index` itself (its default action).
+    void open(qsizetype index)
+    {
+        if (const auto opened = messages.value(index).action.onOpened)
+            opened();
+    }
+
     QList<Message> messages;
 };
 

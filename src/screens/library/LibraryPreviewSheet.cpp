@@ -48,7 +48,10 @@ LibraryPreviewSheet::LibraryPreviewSheet(const LibraryServices& services, const 
     : QWidget(parent)
     , m_services(services)
 {
-    setWindowTitle(name);
+    // The frame the window manager draws says what kind of window this is; the
+    // sheet's own header names the file (the same name twice would be one too many).
+    setWindowTitle(L(QStringLiteral("preview")));
+    setAccessibleName(name);
     // A sheet over the window: a screen reader hears a dialog.
     AccessibleRole::set(this, QAccessible::Dialog);
     QSize size(Width, Height);

@@ -1,3 +1,4 @@
+#include "core/LocalizationManager.h"
 #include "kit/BorderedButton.h"
 #include "kit/Motion.h"
 #include "kit/VideoPlayerView.h"
@@ -65,6 +66,9 @@ void TestLocalWallpaperPreview::fitsPictureWhole()
         = r.open({QStringLiteral("0"), QStringLiteral("Wide lake"), path, false, 1600, 400});
     QCOMPARE(sheet.size(), QSize(900, 700).boundedTo(sheet.screen()->availableGeometry().size()));
     QCOMPARE(sheet.titleLabel()->text(), QStringLiteral("Wide lake"));
+    // The name once: the window's frame says what the window is.
+    QCOMPARE(sheet.windowTitle(), L(QStringLiteral("preview")));
+    QCOMPARE(sheet.accessibleName(), QStringLiteral("Wide lake"));
     QVERIFY(sheet.isLoading());
     r.rig.scheduler.runPending();
     QVERIFY(!sheet.isLoading());
