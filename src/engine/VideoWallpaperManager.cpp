@@ -388,6 +388,7 @@ void VideoWallpaperManager::performStop(bool forget)
     if (forget)
         m_memory.forget();
     m_current.reset();
+    m_extensionRetries.clear();
     tearDown();
     m_monitor.stopMonitoring();
     m_pausedDisplays.clear();

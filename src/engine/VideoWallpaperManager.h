@@ -5,6 +5,7 @@
 #include "engine/VideoWallpaperMemory.h"
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -50,6 +51,10 @@ public:
 
     // How long one screen's video may load before that screen counts as failed.
     static constexpr Scheduler::Duration LoadTimeout{10000};
+    // A screen added while the video plays that it could not come to is tried again
+    // after this, this many times.
+    static constexpr Scheduler::Duration ExtensionRetryDelay{1000};
+    static constexpr int ExtensionRetries = 3;
 
     VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor, VideoWallpaperBackend& backend,
                           Scheduler& scheduler, Settings settings, UserDefaults& preferences,
@@ -195,6 +200,7 @@ private:
     int m_frameStep = 1;
     bool m_observingScreens = false;
     QString m_lastDisplayProblem;
+    QHash<quint32, int> m_extensionRetries; // tries of added screens the video could not come to
 };
 
 } // namespace muralis

@@ -10,6 +10,7 @@
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -253,7 +254,30 @@ void VideoWallpaperManager::extendTo(const QList<Displays::Screen>& screens)
     // As the video plays now: paused by the person, muted.
     start->options = {m_pausedByUser, m_isMuted, {}};
     start->screenCount = screens.size();
-    start->completion = [](bool, std::optional<QString>) {};
+    // A screen the video could not come to (its output not known yet) is tried again
+    // a moment later, a few times; the screens it came to are tried no more.
+    QPointer<VideoWallpaperManager> self(this);
+    start->completion = [self, screens](bool, std::optional<QString>) {
+        if (!self)
+            return;
+        bool retry = false;
+        for (const Displays::Screen& screen : screens) {
+            if (self->m_displayWindowMap.contains(screen.number)) {
+                self->m_extensionRetries.remove(screen.number);
+                continue;
+            }
+            int& tries = self->m_extensionRetries[screen.number];
+            if (tries < ExtensionRetries) {
+                ++tries;
+                retry = true;
+            } else {
+                qCWarning(lcVideo).noquote()
+                    << QStringLiteral("The video wallpaper could not come to the added screen ") + screen.name;
+            }
+        }
+        if (retry)
+            self->m_scheduler.runLater(ExtensionRetryDelay, self, [self] { self->screenConfigurationChanged(); });
+    };
     for (int i = 0; i < screens.size(); ++i) {
         auto load = std::make_shared<ScreenLoad>();
         load->start = start;
