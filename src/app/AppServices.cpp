@@ -192,7 +192,8 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , backgroundWork(p.scheduler)
 {
     connect();
-    randomWallpaperChange.setWindowShown([this] { return mainWindowShown && mainWindowShown(); });
+    // Without a window side to ask (a tool), failures are told as notices.
+    randomWallpaperChange.setWindowShown([this] { return !mainWindowShown || mainWindowShown(); });
     // The wallpaper change frequency runs the random change, as the status menu does.
     if (p.changeWallpaperOnSchedule)
         changeTimer.emplace(settings, p.defaults, p.scheduler, randomWallpaperChange);
