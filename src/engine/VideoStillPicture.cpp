@@ -84,10 +84,16 @@ void VideoStillPicture::follow()
     QList<quint32> displays = m_video.displayWindowMap().keys();
     std::sort(displays.begin(), displays.end());
     if (file.isEmpty() || displays.isEmpty()) {
-        if (!m_shown.isEmpty() || m_preferences.contains(PreferenceKey))
-            endStill();
+        if ((!m_shown.isEmpty() || m_preferences.contains(PreferenceKey)) && !m_pendingEnd.isValid())
+            m_pendingEnd = m_scheduler.runLater(EndDelay, this, [this] {
+                m_pendingEnd = {};
+                if (m_video.shownFile().isEmpty() || m_video.displayWindowMap().isEmpty())
+                    endStill();
+            });
         return;
     }
+    m_pendingEnd.cancel();
+    m_pendingEnd = {};
     QStringList parts{file};
     for (const quint32 display : std::as_const(displays))
         parts.append(QString::number(display));

@@ -29,6 +29,9 @@ public:
     static const QString PreferenceKey;
     // Where in the video the still is taken.
     static constexpr qint64 StillPositionMs = 1000;
+    // How long the video must have been gone before the person's picture comes back:
+    // one video replacing another leaves the desktop's picture alone.
+    static constexpr Scheduler::Duration EndDelay{2000};
 
     // `folder`: where the stills are written (the program's cache).
     VideoStillPicture(VideoWallpaperManager& video, DisplayManager& displays, DesktopBackground& background,
@@ -52,6 +55,7 @@ private:
     bool m_followPending = false;
     QString m_shown;          // the video and displays the still shows, or empty
     quint64 m_generation = 0; // a newer change wins over older work still running
+    TaskHandle m_pendingEnd;
 };
 
 } // namespace muralis

@@ -63,7 +63,7 @@ struct Fixture {
     void stop()
     {
         video.manager->stopVideoWallpaper();
-        scheduler.runPending();
+        scheduler.advance(VideoStillPicture::EndDelay);
     }
     bool kept() const { return video.preferences.contains(VideoStillPicture::PreferenceKey); }
 
@@ -107,6 +107,11 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(f.background.stills().size(), 2);
         QCOMPARE(f.stillFiles().size(), 1); // the first still is gone
+
+        // Another video in its place leaves the desktop's picture to the new still.
+        f.play();
+        QCOMPARE(f.background.videoEnds(), 0);
+        QCOMPARE(f.background.stills().size(), 3);
 
         f.stop();
         QCOMPARE(f.background.image(kLeft), QStringLiteral("/home/me/mine.jpg"));
