@@ -445,6 +445,13 @@ private:
     AppServices& m_services;
 };
 
+// Whether the bench runs in a sway session, the program natively on Wayland.
+bool onSway()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && !qEnvironmentVariableIsEmpty("SWAYSOCK");
+}
+
 int runProgram(const QString& mode, const QString& clip, int rounds, int seconds, bool detail)
 {
     const bool fresh = mode == QLatin1String("fresh");
@@ -457,6 +464,10 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
     AppServices services(platform.appPlatform());
     // A start at login keeps the window hidden only with launch at login on.
     services.settings().setLaunchAtLogin(true);
+    // Sway tiles the window over the whole output, which would hold the video paused
+    // while the window is open: both starts play it throughout.
+    if (onSway())
+        services.settings().setIntelligentWallpaperControl(false);
     QStringList arguments{QStringLiteral("muralis")};
     if (fresh)
         arguments << LoginItems::LaunchedAtLoginArgument;
@@ -524,13 +535,6 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
 
 // ---------------------------------------------------------------------------------------------
 // The bench
-
-// Whether the bench runs in a sway session, the program natively on Wayland.
-bool onSway()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-        && !qEnvironmentVariableIsEmpty("SWAYSOCK");
-}
 
 // The watcher a StatusNotifierItem host runs (swaybar, waybar): it says a host is
 // there and takes the items' names, so the program finds a tray to live in.
