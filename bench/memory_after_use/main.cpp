@@ -7,6 +7,13 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-release/bench/bench_memory_after_use [--rounds 12]
 //       [--seconds 20] [--log FILE] [--detail]
 //
+// The sway row: the same inside a sway session (a headless one will do), where the
+// program runs natively on Wayland and a stand-in StatusNotifierWatcher on a bus of
+// the bench's own is the tray host:
+//
+//   QT_QPA_PLATFORM=wayland build-release/tests/muralis-sway-run --outputs 1 --
+//       build-release/bench/bench_memory_after_use [--rounds 12] ...
+//
 // First the used start: the window opens on the online page and a 1080p video
 // becomes the wallpaper; then each round, an hour's use compressed: a search, three
 // pages of results, two photo previews, a video search with a video preview, three
@@ -42,10 +49,15 @@
 #include "screens/browse/WallpapersView.h"
 #include "support/CatalogueFixtures.h"
 #include "support/ChildEnvironment.h"
+#include "support/PrivateSessionBus.h"
 #include "support/ProcessFigures.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -433,6 +445,13 @@ private:
     AppServices& m_services;
 };
 
+// Whether the bench runs in a sway session, the program natively on Wayland.
+bool onSway()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && !qEnvironmentVariableIsEmpty("SWAYSOCK");
+}
+
 int runProgram(const QString& mode, const QString& clip, int rounds, int seconds, bool detail)
 {
     const bool fresh = mode == QLatin1String("fresh");
@@ -445,6 +464,10 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
     AppServices services(platform.appPlatform());
     // A start at login keeps the window hidden only with launch at login on.
     services.settings().setLaunchAtLogin(true);
+    // Sway tiles the window over the whole output, which would hold the video paused
+    // while the window is open: both starts play it throughout.
+    if (onSway())
+        services.settings().setIntelligentWallpaperControl(false);
     QStringList arguments{QStringLiteral("muralis")};
     if (fresh)
         arguments << LoginItems::LaunchedAtLoginArgument;
@@ -512,6 +535,43 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
 
 // ---------------------------------------------------------------------------------------------
 // The bench
+
+// The watcher a StatusNotifierItem host runs (swaybar, waybar): it says a host is
+// there and takes the items' names, so the program finds a tray to live in.
+class StandInTrayWatcher final : public QDBusVirtualObject {
+public:
+    static inline const QString Service = QStringLiteral("org.kde.StatusNotifierWatcher");
+    static inline const QString Path = QStringLiteral("/StatusNotifierWatcher");
+
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral(
+            "<interface name=\"org.kde.StatusNotifierWatcher\">"
+            "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+            "</interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const QVariantMap properties{{QStringLiteral("RegisteredStatusNotifierItems"), QStringList()},
+                                     {QStringLiteral("IsStatusNotifierHostRegistered"), true},
+                                     {QStringLiteral("ProtocolVersion"), 0}};
+        if (message.member() == QLatin1String("Get") && message.arguments().size() == 2) {
+            const QString name = message.arguments().at(1).toString();
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name)))));
+        } else if (message.member() == QLatin1String("GetAll")) {
+            connection.send(message.createReply(properties));
+        } else if (message.member().startsWith(QLatin1String("Register"))) {
+            connection.send(message.createReply());
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
 
 bool trayIsOwned()
 {
@@ -621,15 +681,32 @@ int runBench(const QStringList& args)
         out() << "needs ffmpeg to make the video\n";
         return 2;
     }
+    const bool sway = onSway();
     QProcess tray;
-    tray.setStandardOutputFile(QProcess::nullDevice());
-    tray.setStandardErrorFile(QProcess::nullDevice());
-    tray.start(QStringLiteral("trayer"),
-               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                QStringLiteral("--height"), QStringLiteral("24")});
-    if (!tray.waitForStarted() || !waitFor(trayIsOwned, 10'000)) {
-        out() << "needs trayer as the tray host (Debian package trayer)\n";
-        return 2;
+    PrivateSessionBus bus;
+    StandInTrayWatcher watcher;
+    std::optional<QDBusConnection> watcherBus;
+    if (sway) {
+        if (!bus.start()) {
+            out() << "needs dbus-daemon for the stand-in tray host\n";
+            return 2;
+        }
+        watcherBus = bus.connect(QStringLiteral("tray-host"));
+        if (!watcherBus->registerVirtualObject(StandInTrayWatcher::Path, &watcher)
+            || !watcherBus->registerService(StandInTrayWatcher::Service)) {
+            out() << "the stand-in tray host did not come up\n";
+            return 2;
+        }
+    } else {
+        tray.setStandardOutputFile(QProcess::nullDevice());
+        tray.setStandardErrorFile(QProcess::nullDevice());
+        tray.start(QStringLiteral("trayer"),
+                   {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                    QStringLiteral("--height"), QStringLiteral("24")});
+        if (!tray.waitForStarted() || !waitFor(trayIsOwned, 10'000)) {
+            out() << "needs trayer as the tray host (Debian package trayer)\n";
+            return 2;
+        }
     }
 
     // The stand-in catalogue answers on its own thread, so its work is not the program's.
@@ -647,7 +724,9 @@ int runBench(const QStringList& args)
         Qt::BlockingQueuedConnection);
 
     const QString loadBefore = loadAverage();
-    const QProcessEnvironment environment = programEnvironment(folder.filePath(QStringLiteral("home")), *catalogue);
+    QProcessEnvironment environment = programEnvironment(folder.filePath(QStringLiteral("home")), *catalogue);
+    if (sway)
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     const int perRoundMs = 120'000;
     const QStringList detail
         = args.contains(QStringLiteral("--detail")) ? QStringList{QStringLiteral("--detail")} : QStringList();
@@ -671,22 +750,28 @@ int runBench(const QStringList& args)
         &anchor, [&] { delete catalogue; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
-    tray.terminate();
-    tray.waitForFinished(3000);
+    if (sway) {
+        watcherBus->unregisterObject(StandInTrayWatcher::Path);
+        watcherBus.reset();
+    } else {
+        tray.terminate();
+        tray.waitForFinished(3000);
+    }
 
     if (used.isEmpty() || fresh.isEmpty()) {
         out() << "the program did not finish its part; its log is in " << log << "\n";
         folder.setAutoRemove(false);
         return 1;
     }
-    out() << QStringLiteral("\nmemory after use: %1 rounds, %2 s settling and %3 s measured each; a %4x%5 video "
+    out() << QStringLiteral("\nmemory after use%9: %1 rounds, %2 s settling and %3 s measured each; a %4x%5 video "
                             "wallpaper; %6; load average %7 before, %8 after\n")
                  .arg(rounds)
                  .arg(std::max(seconds, kLeastSettleSeconds))
                  .arg(seconds)
                  .arg(kClipSize.width())
                  .arg(kClipSize.height())
-                 .arg(processorName(), loadBefore, loadAverage());
+                 .arg(processorName(), loadBefore, loadAverage())
+                 .arg(sway ? QStringLiteral(" on sway (Wayland)") : QStringLiteral(" on X11"));
     out() << "| case | resident, mean | resident, largest | peak |\n|---|---|---|---|\n";
     const auto row = [](const QString& name, const QMap<QString, double>& f) {
         out() << QStringLiteral("| %1 | %2 MiB | %3 MiB | %4 MiB |\n")
@@ -695,8 +780,9 @@ int runBench(const QStringList& args)
                      .arg(f.value(QStringLiteral("largest")), 0, 'f', 0)
                      .arg(f.value(QStringLiteral("peak")), 0, 'f', 0);
     };
-    row(QStringLiteral("fresh start at login, in the tray"), fresh);
-    row(QStringLiteral("after use, in the tray"), used);
+    const QString where = sway ? QStringLiteral(", sway") : QString();
+    row(QStringLiteral("fresh start at login, in the tray") + where, fresh);
+    row(QStringLiteral("after use, in the tray") + where, used);
     for (const auto& [name, f] :
          {qMakePair(QStringLiteral("fresh"), fresh), qMakePair(QStringLiteral("after use"), used)})
         out() << QStringLiteral("%1, while measured: %2 ms of processor time a second, %3 pages mapped again\n")
@@ -745,8 +831,9 @@ int main(int argc, char* argv[])
                           args.contains(QStringLiteral("--detail")));
     }
     QApplication app(argc, argv);
-    if (app.platformName() != QLatin1String("xcb")) {
-        out() << "bench_memory_after_use needs an X server: run it under xvfb-run -a -s \"-screen 0 1920x1080x24\"\n";
+    if (app.platformName() != QLatin1String("xcb") && !onSway()) {
+        out() << "bench_memory_after_use needs an X server (run it under xvfb-run -a -s \"-screen 0 1920x1080x24\") "
+                 "or a sway session with QT_QPA_PLATFORM=wayland\n";
         return 2;
     }
     return runBench(app.arguments());

@@ -243,6 +243,7 @@ void AppDelegate::switchToForegroundMode()
     m_pendingBackgroundSwitch.cancel();
     m_windowless = false;
     m_pendingWindowlessEnd.cancel();
+    m_inBackground = false;
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::regular);
 }
 
@@ -252,6 +253,10 @@ void AppDelegate::switchToForegroundMode()
 void AppDelegate::switchToBackgroundMode()
 {
     m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::accessory);
+    // A close reaches here twice (the close itself, and the last window closed): what
+    // the tray lets go of goes once.
+    if (std::exchange(m_inBackground, true))
+        return;
     emit appEnteredBackgroundMode();
 }
 

@@ -134,8 +134,9 @@ private:
     QPointer<QAction> m_muteAction;
     TaskHandle m_pendingBackgroundSwitch;
     TaskHandle m_pendingWindowlessEnd;
-    LaunchToken m_launchToken; // for the next window brought forward, once
-    bool m_windowless = false; // running on with neither a tray nor a window
+    LaunchToken m_launchToken;   // for the next window brought forward, once
+    bool m_windowless = false;   // running on with neither a tray nor a window
+    bool m_inBackground = false; // announced as in the tray, since the last foreground switch
     bool m_toldWindowless = false;
     // What the content of the windows the delegate opens beside the main window is
     // given: the services, the main window's pages, and the window it sits in.

@@ -19,6 +19,7 @@
 #include "engine/DownloadStoreLibrary.h"
 #include "engine/RandomWallpaperChange.h"
 #include "engine/VideoPlaybackPolicy.h"
+#include "engine/VideoStillPicture.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperChangeTimer.h"
@@ -133,6 +134,8 @@ struct AppServices::Parts {
     VideoWallpaperManager videoWallpapers;
     DownloadStoreLibrary wallpaperLibrary; // what the wallpapers need of the library
     WallpaperManager wallpapers;
+    // GNOME's overview and lock screen show a still of the video that plays.
+    VideoStillPicture videoStill;
     DesktopIconManager desktopIcons;
     RandomWallpaperChange randomWallpaperChange;
     VideoPlaybackPolicy videoPlayback;
@@ -178,6 +181,8 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , wallpaperLibrary(library, downloads)
     , wallpapers(displays, videoWallpapers, p.desktopBackground, p.mediaProbe, wallpaperLibrary, notices, p.scheduler,
                  Places::child(p.dataFolder, QStringLiteral("Wallpapers")))
+    , videoStill(videoWallpapers, displays, p.desktopBackground, p.mediaProbe, p.defaults, p.scheduler,
+                 Places::child(Places::cacheFolder(), QStringLiteral("VideoStills")))
     , desktopIcons(p.desktopIcons, p.defaults, p.scheduler,
                    [this, &notifier = p.notifier](const QString& textKey) {
                        // The tray's switch works with the window closed: the desktop's own
@@ -194,6 +199,8 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , backgroundWork(p.scheduler)
 {
     connect();
+    // Without a window side to ask (a tool), failures are told as notices.
+    randomWallpaperChange.setWindowShown([this] { return !mainWindowShown || mainWindowShown(); });
     // The wallpaper change frequency runs the random change, as the status menu does.
     if (p.changeWallpaperOnSchedule)
         changeTimer.emplace(settings, p.defaults, p.scheduler, randomWallpaperChange);

@@ -4,6 +4,7 @@
 #include "app/DetailView.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/LanguageChangeListener.h"
+#include "app/MainWindow.h"
 #include "app/PageContext.h"
 #include "app/RoundedPanel.h"
 #include "app/SidebarView.h"
@@ -155,6 +156,8 @@ void ContentView::releaseHiddenWindowMemory()
         // again on showing.
         QPixmapCache::clear();
         SymbolIcon::releaseRenders();
+        if (auto* main = qobject_cast<MainWindow*>(window()); main && main->releaseDrawingBuffers())
+            qCInfo(lcApp).noquote() << QStringLiteral("In the tray: the window's drawing buffers let go");
         // The image the window is painted into (4 bytes a pixel, shared with the X
         // server) shrinks to a pixel; the next paint sizes it to the window again.
         if (QBackingStore* store = window()->backingStore(); store && store->size() != kHiddenBackingStoreSize)

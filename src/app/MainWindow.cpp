@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +64,19 @@ MainWindow::MainWindow(AppServices& services, PageServices pageServices, const P
 }
 
 MainWindow::~MainWindow() = default;
+
+bool MainWindow::releaseDrawingBuffers()
+{
+    // Wayland's window keeps the buffers it drew into (several, each the window's
+    // size) for as long as it lives, hidden or not: the hidden window lets go of its
+    // surface, which the next showing makes again. On X11 the drawing image shrinks
+    // instead (ContentView).
+    if (isVisible() || QGuiApplication::platformName() != QLatin1String("wayland")
+        || !testAttribute(Qt::WA_WState_Created))
+        return false;
+    destroy();
+    return true;
+}
 
 void MainWindow::addLayers()
 {

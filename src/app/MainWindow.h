@@ -44,6 +44,9 @@ public:
     void centerOnScreen();
     // The desktop's keys for quitting (Ctrl+Q where the platform names none).
     static QList<QKeySequence> quitShortcuts();
+    // Hidden on Wayland: lets go of the window's surface and the buffers drawn into it
+    // (made again on showing); whether it did.
+    bool releaseDrawingBuffers();
     // The size the window starts at on a screen whose usable area is `available`.
     static QSize startSize(const QSize& available);
 

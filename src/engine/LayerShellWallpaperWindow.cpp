@@ -16,6 +16,9 @@ namespace {
 // the older ones, so on the background layer the video would stay hidden behind that
 // picture.
 constexpr WaylandConnection::Surface::Layer kLayer = WaylandConnection::Surface::Layer::bottom;
+// How many round trips a screen may wait for the compositor to name its output: one
+// to hear of the output, one for its description, and some to spare.
+constexpr int kOutputRoundtrips = 5;
 
 } // namespace
 
@@ -23,8 +26,14 @@ LayerShellWallpaperWindow::LayerShellWallpaperWindow(const Displays::Screen& scr
                                                      WaylandConnection& connection)
     : m_player(&player)
 {
-    const QList<WaylandConnection::Output> outputs = connection.outputs();
-    const int output = WaylandConnection::outputFor(screen, outputs, 1);
+    QList<WaylandConnection::Output> outputs = connection.outputs();
+    int output = WaylandConnection::outputFor(screen, outputs, 1);
+    // An output just added may be known to the program's windows before this
+    // connection heard of it, or before it heard its name: it asks the compositor.
+    for (int i = 0; output < 0 && i < kOutputRoundtrips && connection.roundtrip(); ++i) {
+        outputs = connection.outputs();
+        output = WaylandConnection::outputFor(screen, outputs, 1);
+    }
     if (output >= 0) {
         m_outputName = outputs.at(output).name;
         m_surface = connection.createSurface(m_outputName, kLayer);

@@ -78,6 +78,16 @@ void RandomWallpaperChange::finish(Completion done, Outcome outcome)
         m_scheduler.runOnMain(this, [done = std::move(done), outcome] { done(outcome); });
 }
 
+void RandomWallpaperChange::showFailure(const QString& text)
+{
+    // With the window closed (a change from the tray or on schedule), an in-app
+    // notice would be seen by nobody.
+    if (m_windowShown && !m_windowShown())
+        postSystemNotification(text);
+    else
+        m_notices.showError(text);
+}
+
 void RandomWallpaperChange::postSystemNotification(const QString& text)
 {
     m_notifier.post(L(QStringLiteral("app_name")), text);
@@ -184,7 +194,7 @@ void RandomWallpaperChange::setRandomOnlineWallpaper(Completion done)
 {
     const QList<WallpaperItem> items = m_catalogue.wallpapers();
     if (items.isEmpty()) {
-        m_notices.showError(L(QStringLiteral("cannot_get_online_wallpapers")));
+        showFailure(L(QStringLiteral("cannot_get_online_wallpapers")));
         finish(std::move(done), Outcome::failed);
         return;
     }
@@ -218,7 +228,7 @@ void RandomWallpaperChange::setRandomLocalWallpaper(Completion done)
 void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing, Completion done)
 {
     if (listing.error) {
-        m_notices.showError(labelledValue(L(QStringLiteral("cannot_read_local_wallpaper_directory")), *listing.error));
+        showFailure(labelledValue(L(QStringLiteral("cannot_read_local_wallpaper_directory")), *listing.error));
         finish(std::move(done), Outcome::failed);
         return;
     }
@@ -235,7 +245,7 @@ void RandomWallpaperChange::setLocalWallpaperFrom(const LocalWallpaperScan::List
         paths.append(entry.path);
     }
     if (paths.isEmpty()) {
-        m_notices.showError(L(QStringLiteral("no_supported_wallpapers_found")));
+        showFailure(L(QStringLiteral("no_supported_wallpapers_found")));
         finish(std::move(done), Outcome::failed);
         return;
     }
@@ -259,7 +269,7 @@ void RandomWallpaperChange::randomWallpaperCompletion(bool success, std::optiona
         m_notices.showSuccess(L(QStringLiteral("random_wallpaper_set_success")));
         return;
     }
-    m_notices.showError(hasText(message) ? *message : L(QStringLiteral("set_failed")));
+    showFailure(hasText(message) ? *message : L(QStringLiteral("set_failed")));
 }
 
 void RandomWallpaperChange::localWallpaperCompletion(bool success, std::optional<QString> message)
@@ -268,7 +278,7 @@ void RandomWallpaperChange::localWallpaperCompletion(bool success, std::optional
         m_notices.showSuccess(L(QStringLiteral("local_wallpaper_set_success")));
         return;
     }
-    m_notices.showError(hasText(message) ? *message : L(QStringLiteral("setting_failed")));
+    showFailure(hasText(message) ? *message : L(QStringLiteral("setting_failed")));
 }
 
 } // namespace muralis

@@ -64,6 +64,10 @@ public:
     // Lists the local folder on a worker, then sets one of its files.
     void setRandomLocalWallpaper(Completion done = {});
 
+    // Whether the main window shows now: a failure is told in it then, else by a
+    // desktop notification. Unset: always in the window.
+    void setWindowShown(std::function<bool()> shown) { m_windowShown = std::move(shown); }
+
     // Whether the catalogue is worth asking now: the network is reported up, or a
     // search came back with results. catalogueReady() tells when it becomes so.
     bool isCatalogueReady() const;
@@ -81,6 +85,7 @@ private:
     void searchCatalogue(const QString& query, qint64 perPage, std::function<void()> finished);
     void setLocalWallpaperFrom(const LocalWallpaperScan::Listing& listing, Completion done);
     void postSystemNotification(const QString& text);
+    void showFailure(const QString& text);
     // Hands `outcome` to `done` (when given) in a later turn.
     void finish(Completion done, Outcome outcome);
     void noteCatalogueAnswer();
@@ -97,6 +102,7 @@ private:
     SystemNotifier& m_notifier;
     Scheduler& m_scheduler;
     RandomIndex m_randomIndex;
+    std::function<bool()> m_windowShown;
     bool m_catalogueAnswered = false; // a search came back with results
     // The sequential order's place: the source whose turn is next, and what each
     // source gave last.

@@ -73,6 +73,11 @@ QList<WallpaperPlayer*> VideoWallpaperManager::players() const
     return players;
 }
 
+QString VideoWallpaperManager::shownFile() const
+{
+    return m_current && !m_wallpaperWindows.empty() ? m_current->filePath : QString();
+}
+
 void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const DisplayTarget& target,
                                                 Completion completion)
 {
@@ -101,7 +106,11 @@ void VideoWallpaperManager::startVideoWallpaper(const QString& filePath, const D
     // The video that plays ends, but stays remembered until this one plays.
     m_scheduler.runOnMain(this, [this] { performStop(false); });
 
-    const QList<Displays::Screen> screens = m_displays.screens(target);
+    QList<Displays::Screen> screens = m_displays.screens(target);
+    if (target.isAll())
+        screens.removeIf([&](const Displays::Screen& s) { return options.leftOut.contains(s.number); });
+    else
+        options.leftOut.clear();
     if (screens.isEmpty()) {
         qCWarning(lcVideo).noquote() << kNoScreens;
         completion(false, kNoScreens);
@@ -345,7 +354,7 @@ void VideoWallpaperManager::collectScreenResult(const std::shared_ptr<StartState
     // A start that a stop overtook plays nothing any more, whatever its screens had reached.
     const bool playing = start->successCount > 0 && !start->stopped;
     if (playing) {
-        m_memory.remember({start->display, start->filePath, m_pausedByUser, m_isMuted});
+        m_memory.remember({start->display, start->filePath, m_pausedByUser, m_isMuted, start->options.leftOut});
         startSmartWindowMonitoring();
     }
     if (!playing && !start->stopped && start->successCount == 0)
@@ -379,6 +388,7 @@ void VideoWallpaperManager::performStop(bool forget)
     if (forget)
         m_memory.forget();
     m_current.reset();
+    m_extensionRetries.clear();
     tearDown();
     m_monitor.stopMonitoring();
     m_pausedDisplays.clear();

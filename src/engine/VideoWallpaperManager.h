@@ -5,6 +5,7 @@
 #include "engine/VideoWallpaperMemory.h"
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -43,10 +44,17 @@ public:
     struct StartOptions {
         bool paused = false;
         bool muted = false;
+        // With a video on every display: the displays a still picture took, which it
+        // leaves alone.
+        QList<quint32> leftOut = {};
     };
 
     // How long one screen's video may load before that screen counts as failed.
     static constexpr Scheduler::Duration LoadTimeout{10000};
+    // A screen added while the video plays that it could not come to is tried again
+    // after this, this many times.
+    static constexpr Scheduler::Duration ExtensionRetryDelay{1000};
+    static constexpr int ExtensionRetries = 3;
 
     VideoWallpaperManager(DisplayManager& displays, WindowMonitorManager& monitor, VideoWallpaperBackend& backend,
                           Scheduler& scheduler, Settings settings, UserDefaults& preferences,
@@ -60,6 +68,8 @@ public:
     QMap<quint32, WallpaperPlayer*> displayPlayerMap() const { return m_displayPlayerMap; }
     QMap<quint32, WallpaperWindow*> displayWindowMap() const { return m_displayWindowMap; }
     QSet<quint32> pausedDisplays() const { return m_pausedDisplays; }
+    // The file of the video that shows on some display now; empty when none does.
+    QString shownFile() const;
     // Why the last start could show the video nowhere, for the user: this desktop
     // offers no way to, or no screen could draw it. Empty when it failed otherwise.
     QString lastDisplayProblem() const { return m_lastDisplayProblem; }
@@ -82,6 +92,10 @@ public:
     // Forgets the remembered video when it plays on a screen of `target` (a still
     // picture takes its place there).
     void forgetVideoWallpaper(const DisplayTarget& target);
+    // The desktop shows a still picture the person chose on `displays` now (on every
+    // display, with `everyDisplay`): the video ends there, and is forgotten there, also
+    // when it does not play now; on the other displays it plays on, and remembered.
+    void stillPictureShown(const QList<quint32>& displays, bool everyDisplay);
     // Starts the window monitor when intelligent wallpaper control is on.
     void startSmartWindowMonitoring();
     // Follows the intelligent control setting as it stands (after a save of the
@@ -186,6 +200,7 @@ private:
     int m_frameStep = 1;
     bool m_observingScreens = false;
     QString m_lastDisplayProblem;
+    QHash<quint32, int> m_extensionRetries; // tries of added screens the video could not come to
 };
 
 } // namespace muralis

@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,13 +28,20 @@ const QString kAll = QStringLiteral("all");
 const QString kFile = QStringLiteral("file");
 const QString kPaused = QStringLiteral("paused");
 const QString kMuted = QStringLiteral("muted");
+const QString kLeftOut = QStringLiteral("leftOut");
 } // namespace
 
 const QString VideoWallpaperMemory::PreferenceKey = QStringLiteral("videoWallpaper");
 
 QString VideoWallpaperMemory::encode(const RememberedVideoWallpaper& video)
 {
-    const QJsonObject entry{{kFile, video.filePath}, {kPaused, video.paused}, {kMuted, video.muted}};
+    QJsonObject entry{{kFile, video.filePath}, {kPaused, video.paused}, {kMuted, video.muted}};
+    if (!video.display && !video.leftOut.isEmpty()) {
+        QJsonArray leftOut;
+        for (const quint32 number : video.leftOut)
+            leftOut.append(qint64(number));
+        entry.insert(kLeftOut, leftOut);
+    }
     const QString display = video.display ? QString::number(*video.display) : kAll;
     return QString::fromUtf8(QJsonDocument(QJsonObject{{display, entry}}).toJson(QJsonDocument::Compact));
 }
@@ -57,6 +67,14 @@ std::optional<RememberedVideoWallpaper> VideoWallpaperMemory::decode(const QStri
         }
         video.paused = entry.value(kPaused).toBool(false);
         video.muted = entry.value(kMuted).toBool(false);
+        if (!video.display) {
+            for (const QJsonValue& number : entry.value(kLeftOut).toArray()) {
+                const qint64 value = number.toInteger(-1);
+                if (value >= 0 && value <= std::numeric_limits<quint32>::max()
+                    && !video.leftOut.contains(quint32(value)))
+                    video.leftOut.append(quint32(value));
+            }
+        }
         return video;
     }
     return std::nullopt;
@@ -195,6 +213,27 @@ void VideoWallpaperMemory::forgetOn(const DisplayTarget& target)
         return;
     }
     if (target.isAll() || !video->display || *video->display == target.display().id)
+        forget();
+}
+
+void VideoWallpaperMemory::leaveOut(const QList<quint32>& displays, const QList<quint32>& attached)
+{
+    std::optional<RememberedVideoWallpaper> video = remembered();
+    if (!video || displays.isEmpty())
+        return;
+    if (video->display) {
+        if (displays.contains(*video->display))
+            forget();
+        return;
+    }
+    for (const quint32 number : displays)
+        if (!video->leftOut.contains(number))
+            video->leftOut.append(number);
+    const bool playsSomewhere = std::any_of(attached.cbegin(), attached.cend(),
+                                            [&](quint32 number) { return !video->leftOut.contains(number); });
+    if (playsSomewhere)
+        remember(*video);
+    else
         forget();
 }
 

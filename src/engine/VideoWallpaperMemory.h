@@ -2,6 +2,7 @@
 
 #include "engine/DisplayTarget.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,9 @@ struct RememberedVideoWallpaper {
     QString filePath;
     bool paused = false; // paused by the user
     bool muted = false;  // muted by the user
+    // Displays where a still picture took the video's place, with a video on every
+    // display: the video plays on the others and never comes back over those.
+    QList<quint32> leftOut = {};
 
     bool operator==(const RememberedVideoWallpaper&) const = default;
 };
@@ -37,7 +41,9 @@ struct RememberedVideoWallpaper {
 // it would be gone after every restart. The entry maps the display ("all" for every
 // display) to the file and whether it was paused or muted:
 //   {"all": {"file": "/home/me/Videos/sea.mp4", "paused": false, "muted": true}}
-// One video plays at a time, so the entry holds at most one display.
+// One video plays at a time, so the entry holds at most one display. A video on every
+// display that a still picture replaced on some lists them:
+//   {"all": {"file": "/home/me/Videos/sea.mp4", "paused": false, "muted": false, "leftOut": [2]}}
 class VideoWallpaperMemory final {
 public:
     static const QString PreferenceKey;
@@ -53,6 +59,10 @@ public:
     void forget();
     // Forgets the video when it plays on any screen of `target`.
     void forgetOn(const DisplayTarget& target);
+    // A still picture took the video's place on `displays`: a video for one of them is
+    // forgotten; a video on every display leaves them out from now on, and is forgotten
+    // when it would be left on none of `attached`.
+    void leaveOut(const QList<quint32>& displays, const QList<quint32>& attached);
 
     // Looks at the file of a remembered video, probing it when it is a readable
     // regular file, and decoding a frame near its end. Blocks: call it on a worker.

@@ -10,6 +10,7 @@
 #include "platform/QuotedFileName.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@ namespace muralis {
 namespace {
 
 const QString kScreenGone = QStringLiteral("the screen went away while its video loaded");
+const QString kStillShown = QStringLiteral("a still picture took the screen while its video loaded");
 
 } // namespace
 
@@ -51,6 +53,60 @@ void VideoWallpaperManager::forgetVideoWallpaper(const DisplayTarget& target)
     // still picture that took its place.
     if (m_wallpaperWindows.empty() && m_loading.isEmpty() && !m_memory.remembered())
         m_current.reset();
+}
+
+void VideoWallpaperManager::stillPictureShown(const QList<quint32>& displays, bool everyDisplay)
+{
+    if (displays.isEmpty() && !everyDisplay)
+        return;
+    QList<quint32> attached;
+    for (const Displays::Screen& screen : m_displays.screens(DisplayTarget::all()))
+        attached.append(screen.number);
+    if (everyDisplay)
+        m_memory.forgetOn(DisplayTarget::all());
+    else
+        m_memory.leaveOut(displays, attached);
+    if (!m_current) {
+        if (m_wallpaperWindows.empty() && m_loading.isEmpty() && !m_memory.remembered())
+            m_current.reset();
+        return;
+    }
+
+    bool endsEverywhere = everyDisplay || (m_current->display && displays.contains(*m_current->display));
+    if (!endsEverywhere && !m_current->display) {
+        QList<quint32>& leftOut = m_current->options.leftOut;
+        for (const quint32 id : displays)
+            if (!leftOut.contains(id))
+                leftOut.append(id);
+        endsEverywhere
+            = std::all_of(attached.cbegin(), attached.cend(), [&](quint32 id) { return leftOut.contains(id); });
+    }
+    if (endsEverywhere) {
+        qCInfo(lcVideo).noquote() << QStringLiteral("A still picture shows where the video wallpaper played; it stops");
+        performStop(true);
+        return;
+    }
+    if (m_current->display)
+        return; // it plays on another display
+
+    bool changed = false;
+    for (const quint32 id : displays) {
+        if (m_displayWindowMap.contains(id)) {
+            qCInfo(lcVideo).noquote() << QStringLiteral("A still picture shows on display ") + QString::number(id)
+                    + QStringLiteral(": its video wallpaper ends, the other displays play on");
+            endDisplay(id);
+            changed = true;
+        }
+    }
+    const QList<std::shared_ptr<ScreenLoad>> loading = m_loading;
+    for (const auto& load : loading) {
+        if (!load->handled && displays.contains(load->screen.number))
+            finishScreen(load, false, kStillShown);
+    }
+    if (m_isPlaying && m_pausedDisplays.size() >= m_displayPlayerMap.size())
+        m_isPlaying = false;
+    if (changed)
+        emit stateChanged();
 }
 
 void VideoWallpaperManager::followScreens()
@@ -107,7 +163,8 @@ void VideoWallpaperManager::followScreens()
         }
         const bool loads = std::any_of(m_loading.cbegin(), m_loading.cend(),
                                        [&](const auto& load) { return load->screen.number == screen.number; });
-        if (!loads)
+        // A display where a still picture took the video's place keeps its picture.
+        if (!loads && !m_current->options.leftOut.contains(screen.number))
             added.append(screen);
     }
 
@@ -195,9 +252,32 @@ void VideoWallpaperManager::extendTo(const QList<Displays::Screen>& screens)
     start->filePath = m_current->filePath;
     start->extension = true;
     // As the video plays now: paused by the person, muted.
-    start->options = {m_pausedByUser, m_isMuted};
+    start->options = {m_pausedByUser, m_isMuted, {}};
     start->screenCount = screens.size();
-    start->completion = [](bool, std::optional<QString>) {};
+    // A screen the video could not come to (its output not known yet) is tried again
+    // a moment later, a few times; the screens it came to are tried no more.
+    QPointer<VideoWallpaperManager> self(this);
+    start->completion = [self, screens](bool, std::optional<QString>) {
+        if (!self)
+            return;
+        bool retry = false;
+        for (const Displays::Screen& screen : screens) {
+            if (self->m_displayWindowMap.contains(screen.number)) {
+                self->m_extensionRetries.remove(screen.number);
+                continue;
+            }
+            int& tries = self->m_extensionRetries[screen.number];
+            if (tries < ExtensionRetries) {
+                ++tries;
+                retry = true;
+            } else {
+                qCWarning(lcVideo).noquote()
+                    << QStringLiteral("The video wallpaper could not come to the added screen ") + screen.name;
+            }
+        }
+        if (retry)
+            self->m_scheduler.runLater(ExtensionRetryDelay, self, [self] { self->screenConfigurationChanged(); });
+    };
     for (int i = 0; i < screens.size(); ++i) {
         auto load = std::make_shared<ScreenLoad>();
         load->start = start;

@@ -108,6 +108,32 @@ WallpaperManager::WallpaperManager(DisplayManager& displays, VideoWallpaperManag
     m_library.followDownloads(this, [this](const DownloadOutcome& outcome) { handleDownloadCompleted(outcome); });
     connect(&m_notices, &GlobalNotificationManager::settingWallpaperCancelRequested, this,
             &WallpaperManager::cancelWaitingRequests);
+    connect(&m_displays, &DisplayManager::screenConfigurationChanged, this, &WallpaperManager::screensChanged);
+}
+
+void WallpaperManager::screensChanged()
+{
+    // One change of the screens comes as several signals: the desktop follows the
+    // screens once, as they are in a later turn.
+    if (std::exchange(m_screensChangePending, true))
+        return;
+    m_scheduler.runOnMain(this, [this] {
+        m_screensChangePending = false;
+        const QList<Displays::Screen> screens = m_displays.screens(DisplayTarget::all());
+        DesktopBackground* background = &m_background; // a platform facility, made for use from workers
+        const std::shared_ptr<QMutex> lock = m_applyLock;
+        m_scheduler.runInBackground(
+            this,
+            [screens, background, lock] {
+                QMutexLocker locked(lock.get());
+                return background->followScreens(screens);
+            },
+            [](const std::optional<QString>& error) {
+                if (error)
+                    qCWarning(lcEngine).noquote()
+                        << QStringLiteral("The desktop's picture cannot follow the screens: ") + *error;
+            });
+    });
 }
 
 WallpaperManager::~WallpaperManager()
@@ -203,9 +229,6 @@ void WallpaperManager::finish(const RequestPtr& request, Result result)
     request->timeout.cancel();
     m_liveRequests.removeAll(request);
     const bool set = result.outcome == Result::Outcome::set;
-    // A still picture now shows where the remembered video played.
-    if (set && !request->video)
-        m_video.forgetVideoWallpaper(request->target);
 
     // The setting notice goes at once; the caller shows the outcome, and a success
     // notice never holds the window.
@@ -452,8 +475,9 @@ void WallpaperManager::runImage(const RequestPtr& request, const QString& filePa
         applyImageInBackground(request, filePath);
         return;
     }
-    // Everything that could turn the picture down is asked before the video stops:
-    // the file, the picture, the screens, and the desktop's own rules.
+    // Everything that could turn the picture down is asked first: the file, the
+    // picture, the screens, and the desktop's own rules. Then the picture is set, and
+    // only the displays whose desktop took it lose their video.
     const QList<Displays::Screen> screens = m_displays.screens(request->target);
     DesktopBackground* background = &m_background; // a platform facility, made for use from workers
     checkBeforeVideoStops(
@@ -471,12 +495,7 @@ void WallpaperManager::runImage(const RequestPtr& request, const QString& filePa
             }
             return std::nullopt;
         },
-        [this, request, filePath] {
-            qCInfo(lcEngine).noquote() << QStringLiteral("Stop video wallpaper before setting image wallpaper");
-            m_video.stopVideoWallpaper();
-            m_scheduler.runLater(VideoStopDelay, this,
-                                 [this, request, filePath] { applyImageInBackground(request, filePath); });
-        });
+        [this, request, filePath] { applyImageInBackground(request, filePath); });
 }
 
 void WallpaperManager::applyImageInBackground(const RequestPtr& request, const QString& filePath)
@@ -495,36 +514,53 @@ void WallpaperManager::applyImageInBackground(const RequestPtr& request, const Q
     const std::shared_ptr<QMutex> lock = m_applyLock;
     const std::shared_ptr<std::atomic_bool> cancelled = request->cancelled;
 
+    // What the desktop made of the picture: the screens that show it now, and the answer.
+    struct Applied {
+        std::optional<Result> result; // none: a newer request took the screens
+        QList<quint32> shown;
+    };
     // The worker sees copies and the cancel flag only; the answer is handed over on the main thread.
     m_scheduler.runInBackground(
         this,
-        [=]() -> std::optional<Result> {
+        [=]() -> Applied {
             if (FileNames::kindOf(filePath) != FileNames::Kind::regularFile)
-                return Result::failedWith(texts.fileNotExist);
+                return {Result::failedWith(texts.fileNotExist), {}};
             if (!FileNames::isReadable(filePath))
-                return Result::failedWith(texts.fileNotReadable);
+                return {Result::failedWith(texts.fileNotReadable), {}};
             if (screens.isEmpty())
-                return Result::failedWith(texts.noScreens);
+                return {Result::failedWith(texts.noScreens), {}};
 
             QMutexLocker locked(lock.get());
+            Applied applied;
             for (const Displays::Screen& screen : screens) {
                 if (*cancelled)
-                    return std::nullopt; // a newer request has the screens now; this one has had its answer
+                    return applied; // a newer request has the screens now; this one has had its answer
                 if (!screen.hasArea()) {
                     qCInfo(lcEngine).noquote() << QStringLiteral("Skipping a screen without area: ") + screen.name;
                     continue;
                 }
                 if (const std::optional<QString> error = background->setImageAmong(filePath, screen, allScreens)) {
                     qCWarning(lcEngine).noquote() << QStringLiteral("Cannot set the wallpaper: ") + *error;
-                    return Result::failedWith(labelledValue(texts.setFailed, *error));
+                    applied.result = Result::failedWith(labelledValue(texts.setFailed, *error));
+                    return applied;
                 }
                 qCInfo(lcEngine).noquote() << QStringLiteral("Wallpaper set on screen ") + screen.name;
+                applied.shown.append(screen.number);
             }
-            return Result::wasSet();
+            applied.result = Result::wasSet();
+            return applied;
         },
-        [this, request](std::optional<Result> result) {
-            if (result)
-                finish(request, std::move(*result));
+        [this, request](Applied applied) {
+            if (request->finished)
+                return; // a newer request decides what the screens show
+            // The video gives way only where the desktop took the picture; where it
+            // turned it down, the video plays on, and stays remembered.
+            const bool everywhere
+                = request->target.isAll() && applied.result && applied.result->outcome == Result::Outcome::set;
+            if (!applied.shown.isEmpty() || everywhere)
+                m_video.stillPictureShown(applied.shown, everywhere);
+            if (applied.result)
+                finish(request, std::move(*applied.result));
         });
 }
 

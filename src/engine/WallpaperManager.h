@@ -38,7 +38,9 @@ class MediaProbe;
 //
 // A video that plays goes only for a wallpaper that can take its place: the new
 // picture must decode, the new video must hold a video stream. A request that
-// fails that check leaves the video playing, and remembered.
+// fails that check leaves the video playing, and remembered. A still picture is set
+// before any video stops, and only the displays whose desktop took it lose their
+// video: where the desktop turns it down, the video plays on, remembered.
 class WallpaperManager final : public QObject {
     Q_OBJECT
 public:
@@ -212,6 +214,9 @@ private:
     void handleDownloadCompleted(const DownloadOutcome& outcome);
     void setFoundFile(const WallpaperItem& item, const RequestPtr& request, const QString& filePath);
 
+    // The screens changed: a picture composed across them is made again for them.
+    void screensChanged();
+
     DisplayManager& m_displays;
     VideoWallpaperManager& m_video;
     DesktopBackground& m_background;
@@ -224,6 +229,7 @@ private:
     QHash<QString, RequestPtr> m_pendingRequests; // parked requests, under their item's id
     QList<RequestPtr> m_liveRequests;             // every request that has not finished
     quint64 m_nextGeneration = 1;
+    bool m_screensChangePending = false;
     std::shared_ptr<QMutex> m_applyLock; // one image application at a time
 };
 

@@ -164,7 +164,7 @@ void WallpaperManager::playRememberedVideo(const RememberedVideoWallpaper& video
         if (done)
             done(result);
     });
-    request->videoOptions = {video.paused, video.muted};
+    request->videoOptions = {video.paused, video.muted, video.leftOut};
     runVideo(request, path);
 }
 

@@ -55,6 +55,42 @@ public:
         Q_UNUSED(allScreens);
         return setImage(path, screen);
     }
+
+    // The screens changed (added, removed, resized; `allScreens` as they are now). A
+    // desktop that shows one picture across all screens makes it again for them, from
+    // the picture chosen for each screen still attached; the others need nothing.
+    virtual std::optional<QString> followScreens(const QList<Displays::Screen>& allScreens)
+    {
+        Q_UNUSED(allScreens);
+        return std::nullopt;
+    }
+
+    // Whether the desktop shows its own picture outside the desktop too (GNOME's
+    // overview and lock screen), where a video that plays over the desktop is not seen:
+    // there, a still of the video takes the picture's place while the video plays.
+    virtual bool showsPictureBeyondTheDesktop() const { return false; }
+    // The picture the desktop shows now, as text to keep and hand to endVideoStill;
+    // empty when it cannot be read.
+    virtual QString currentPicture() { return {}; }
+    // Shows the picture at `stillPath`, a frame of the video that plays on `screens`,
+    // as the desktop's own picture of those screens; the other screens keep theirs.
+    virtual std::optional<QString> showVideoStill(const QString& stillPath, const QList<Displays::Screen>& screens,
+                                                  const QList<Displays::Screen>& allScreens)
+    {
+        Q_UNUSED(stillPath);
+        Q_UNUSED(screens);
+        Q_UNUSED(allScreens);
+        return std::nullopt;
+    }
+    // The video ended: the picture the desktop showed before its still (`kept`, from
+    // currentPicture) comes back, unless the desktop shows something other than a still
+    // by now (a picture the person chose since).
+    virtual std::optional<QString> endVideoStill(const QString& kept, const QList<Displays::Screen>& allScreens)
+    {
+        Q_UNUSED(kept);
+        Q_UNUSED(allScreens);
+        return std::nullopt;
+    }
 };
 
 } // namespace muralis

@@ -24,6 +24,11 @@ QString configFolder()
     return QDir(writable(QStandardPaths::GenericConfigLocation)).filePath(QString::fromLatin1(kAppFolderName));
 }
 
+QString cacheFolder()
+{
+    return QDir(writable(QStandardPaths::GenericCacheLocation)).filePath(QString::fromLatin1(kAppFolderName));
+}
+
 QString preferencesFile()
 {
     return QDir(configFolder()).filePath(QStringLiteral("preferences.json"));

@@ -10,6 +10,7 @@ namespace muralis {
 namespace Places {
 QString dataFolder();      // ~/.local/share/muralis
 QString configFolder();    // ~/.config/muralis
+QString cacheFolder();     // ~/.cache/muralis
 QString preferencesFile(); // ~/.config/muralis/preferences.json
 QString autostartFolder(); // ~/.config/autostart
 QString homeFolder();

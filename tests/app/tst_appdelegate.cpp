@@ -143,6 +143,9 @@ private slots:
         QVERIFY(!delegate->isInForegroundMode());
         QCOMPARE(program.policy.requests.last(), Mode::accessory);
         QCOMPARE(program.backgroundEntries, 1);
+        // The application's "last window closed" of the same close announces nothing more.
+        delegate->lastWindowClosed();
+        QCOMPARE(program.backgroundEntries, 1);
         QVERIFY(delegate->statusItem());
 
         program.rig.activation.brought.clear();

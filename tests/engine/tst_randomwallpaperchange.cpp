@@ -482,6 +482,26 @@ private slots:
         QCOMPARE(program.errors(), errors);
     }
 
+    // With the window closed (the tray's change), a failure reaches the person as a
+    // desktop notification; with it open, as a notice in it.
+    void failureWithTheWindowClosedIsADesktopNotification()
+    {
+        Program program;
+        bool windowShown = false;
+        program.app().followMainWindow([&windowShown] { return windowShown; });
+        program.change().localWallpaperCompletion(false, QStringLiteral("Refused by the desktop"));
+        program.scheduler.runPending();
+        QVERIFY(program.errors().isEmpty());
+        QCOMPARE(program.notifier.bodies(), QStringList{QStringLiteral("Refused by the desktop")});
+
+        windowShown = true;
+        program.change().randomWallpaperCompletion(false, QStringLiteral("Refused again"));
+        program.scheduler.runPending();
+        QCOMPARE(program.errors(), QStringList{QStringLiteral("Refused again")});
+        QCOMPARE(program.notifier.bodies().size(), 1);
+        program.app().followMainWindow({});
+    }
+
     void reportsHowTheChangeEnded_data()
     {
         QTest::addColumn<QString>("situation");

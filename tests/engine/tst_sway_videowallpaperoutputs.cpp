@@ -6,7 +6,9 @@
 #include "support/SwayVideoChecks.h"
 #include "support/TestMain.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 
@@ -132,6 +134,69 @@ private slots:
         // GStreamer's Wayland library still holds of a stopped sink is let go at exit.
         static std::vector<std::unique_ptr<WaylandConnection>> kept;
         kept.push_back(std::move(connection));
+    }
+
+    // Ten outputs added at once while the video plays on every output: each gets the
+    // video, also when the program's windows (here a second connection standing in for
+    // Qt's) know of an output before the program's own connection has heard its name.
+    void outputsAddedInQuickSuccession()
+    {
+        SwayRig sway(SwayRig::Options{1, QSize(320, 180), {}, false});
+        QVERIFY2(sway.ok(), qPrintable(sway.error()));
+        const QByteArray outer = qgetenv("WAYLAND_DISPLAY");
+        qputenv("WAYLAND_DISPLAY", sway.waylandDisplay().toUtf8());
+        std::unique_ptr<WaylandConnection> connection = WaylandConnection::open();
+        std::unique_ptr<WaylandConnection> windows = WaylandConnection::open();
+        qputenv("WAYLAND_DISPLAY", outer);
+        QVERIFY(connection && connection->hasLayerShell() && windows);
+        const auto screensOf = [](const WaylandConnection& known) {
+            QList<Displays::Screen> screens;
+            for (const WaylandConnection::Output& o : known.outputs())
+                screens.append(FakeDisplays::screen(Displays::numberForOutputName(o.name), o.name, o.geometry));
+            return screens;
+        };
+        FakeDisplays displays;
+        displays.setScreens(screensOf(*windows));
+        GStreamerVideoWallpaperBackend backend(*connection);
+        WaylandWindowList windowList(*connection, displays);
+        Stack stack(backend, windowList, displays);
+        stack.manager.observeScreenConfiguration();
+        QCOMPARE(stack.start(m_clip), std::nullopt);
+
+        constexpr int kAdded = 10;
+        for (int i = 0; i < kAdded; ++i)
+            QCOMPARE(sway.command(QStringLiteral("create_output")), QString());
+        // The windows' connection learns of them while the program's reads nothing.
+        const auto allKnown = [&] {
+            const QList<WaylandConnection::Output> outputs = windows->outputs();
+            return outputs.size() == kAdded + 1 && std::all_of(outputs.cbegin(), outputs.cend(), [](const auto& o) {
+                       return !o.name.isEmpty() && !o.geometry.isEmpty();
+                   });
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!allKnown() && waited.elapsed() < 10'000 && windows->roundtrip())
+            QThread::msleep(20);
+        QVERIFY(allKnown());
+        displays.setScreens(screensOf(*windows));
+
+        QTRY_COMPARE_WITH_TIMEOUT(stack.manager.wallpaperWindows().size(), kAdded + 1, 20'000);
+        QStringList shown;
+        for (int i = 0; i < stack.manager.wallpaperWindows().size(); ++i)
+            shown.append(stack.window(i)->outputName());
+        shown.sort();
+        QStringList names = sway.outputs();
+        names.sort();
+        QCOMPARE(shown, names);
+        for (const QString& name : std::as_const(names))
+            QVERIFY2(showsTheVideo(sway, name), qPrintable(name));
+
+        stack.manager.stopVideoWallpaper();
+        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+        cleanup();
+        static std::vector<std::unique_ptr<WaylandConnection>> kept;
+        kept.push_back(std::move(connection));
+        kept.push_back(std::move(windows));
     }
 
 private:

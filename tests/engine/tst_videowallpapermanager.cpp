@@ -119,6 +119,44 @@ private slots:
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
     }
 
+    // A screen added while the video plays that it could not come to at once (its
+    // output not known yet) gets it a moment later; one that never can is given up
+    // after a few tries, with a warning.
+    void addedScreenIsTriedAgain()
+    {
+        Fixture f;
+        f.video.manager->observeScreenConfiguration();
+        f.playOnBothScreens();
+        constexpr quint32 kThird = 33;
+        constexpr quint32 kFourth = 44;
+        f.video.backend.initialStatus = Status::readyToPlay;
+        f.video.backend.windowErrors.insert(kThird, QStringLiteral("not known yet"));
+        f.video.backend.windowErrors.insert(kFourth, QStringLiteral("never"));
+        QList<Displays::Screen> screens = f.displays.screens();
+        screens << FakeDisplays::screen(kThird, QStringLiteral("Third"), {3200, 0, 800, 600})
+                << FakeDisplays::screen(kFourth, QStringLiteral("Fourth"), {4000, 0, 800, 600});
+        f.displays.setScreens(screens);
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
+
+        f.video.backend.windowErrors.remove(kThird);
+        const LogCapture log;
+        f.scheduler.advance(VideoWallpaperManager::ExtensionRetryDelay);
+        QVERIFY(f.video.manager->displayWindowMap().contains(kThird));
+        QVERIFY(!f.video.manager->displayWindowMap().contains(kFourth));
+        for (int i = 0; i < VideoWallpaperManager::ExtensionRetries + 1; ++i)
+            f.scheduler.advance(VideoWallpaperManager::ExtensionRetryDelay);
+        const auto triedOn = [&](quint32 display) {
+            return std::count_if(f.video.backend.windows.cbegin(), f.video.backend.windows.cend(),
+                                 [&](const auto& window) { return window->screen.number == display; });
+        };
+        QCOMPARE(triedOn(kFourth), 1 + VideoWallpaperManager::ExtensionRetries);
+        QCOMPARE(triedOn(kThird), 2);
+        QCOMPARE(log.count(QtWarningMsg, "muralis.engine.video", QStringLiteral("could not come to the added screen")),
+                 1);
+        QVERIFY(f.video.manager->isPlaying());
+    }
+
     void oneScreenFails()
     {
         Fixture f;

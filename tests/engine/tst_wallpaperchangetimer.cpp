@@ -292,7 +292,8 @@ private slots:
             elapsed = attempts.at(i);
         }
         QCOMPARE(f.storedDate().toDateTime(), lastSet);
-        QVERIFY(!f.program.errors().isEmpty());
+        // No window shows: the failure is told on the desktop.
+        QVERIFY(!f.program.rig.notifier.bodies().isEmpty());
 
         // The next try works; the interval counts from it.
         f.refuseToShow(false);

@@ -421,21 +421,123 @@ private slots:
         QCOMPARE(f.manager->findLocalWallpaperFile(odd, QStringLiteral("original")), std::nullopt);
     }
 
-    // A running video is stopped and the image waits 0.8 s; without one it goes at once.
-    void imageWaitsForTheVideoToStop()
+    // A still picture is set first; the video goes only from the displays whose
+    // desktop took it. Where the desktop turns it down, the video plays on there and
+    // stays remembered, and the caller hears why.
+    void pictureCostsOnlyTheVideoItReplaced_data()
+    {
+        QTest::addColumn<QList<quint32>>("refusing");
+        QTest::addColumn<std::optional<quint32>>("stillDisplay"); // none: every display
+        QTest::addColumn<QList<quint32>>("stillPlaying");         // displays whose video plays on
+        QTest::addColumn<bool>("remembered");
+        const std::optional<quint32> all;
+        QTest::newRow("every display takes it") << QList<quint32>{} << all << QList<quint32>{} << false;
+        QTest::newRow("the desktop refuses")
+            << QList<quint32>{kLeft, kRight} << all << QList<quint32>{kLeft, kRight} << true;
+        QTest::newRow("the second display refuses") << QList<quint32>{kRight} << all << QList<quint32>{kRight} << true;
+        QTest::newRow("one display") << QList<quint32>{} << std::optional<quint32>(kRight) << QList<quint32>{kLeft}
+                                     << true;
+        QTest::newRow("one display, refused")
+            << QList<quint32>{kRight} << std::optional<quint32>(kRight) << QList<quint32>{kLeft, kRight} << true;
+    }
+    void pictureCostsOnlyTheVideoItReplaced()
+    {
+        QFETCH(QList<quint32>, refusing);
+        QFETCH(std::optional<quint32>, stillDisplay);
+        QFETCH(QList<quint32>, stillPlaying);
+        QFETCH(bool, remembered);
+        Fixture f;
+        f.playVideo({.paused = false, .muted = true});
+        const auto before = f.video.manager->rememberedVideoWallpaper();
+        for (const quint32 display : refusing)
+            f.background.refuse(display, QStringLiteral("busy"));
+        const QString path = f.picture(QStringLiteral("after.png"));
+        f.manager->setWallpaper(LocalFile{path}, stillDisplay ? f.target(*stillDisplay) : DisplayTarget::all(),
+                                f.record());
+        // The desktop is asked while the video still plays on every display.
+        f.scheduler.runPending();
+        QVERIFY(!f.background.calls().isEmpty());
+        QCOMPARE(f.results.size(), 1);
+        QCOMPARE(f.results[0].success, refusing.isEmpty());
+        if (!refusing.isEmpty())
+            QCOMPARE(f.results[0].message, labelledValue(f.t("wallpaper_set_failed"), QStringLiteral("busy")));
+
+        QList<quint32> playing = f.video.manager->displayWindowMap().keys();
+        std::sort(playing.begin(), playing.end());
+        QCOMPARE(playing, stillPlaying);
+        for (const quint32 display : stillPlaying)
+            QVERIFY(f.video.manager->displayPlayerMap().value(display)->isPlaying());
+        QCOMPARE(f.video.manager->isPlaying(), !stillPlaying.isEmpty());
+        const auto now = f.video.manager->rememberedVideoWallpaper();
+        QCOMPARE(now.has_value(), remembered);
+        if (now) {
+            QCOMPARE(now->filePath, before->filePath);
+            QVERIFY(now->muted);
+            // The displays the picture took are left out, the next start too.
+            QList<quint32> leftOut{kLeft, kRight};
+            leftOut.removeIf([&](quint32 display) { return stillPlaying.contains(display); });
+            QCOMPARE(now->leftOut, leftOut);
+        }
+    }
+
+    // A display the still picture took keeps it: the video comes back neither when
+    // that display is plugged in again nor at the next start.
+    void displayTakenByAPictureKeepsIt()
     {
         Fixture f;
+        f.video.manager->observeScreenConfiguration();
         f.playVideo();
-        const QString path = f.picture(QStringLiteral("after.png"));
-        f.manager->setWallpaper(LocalFile{path}, DisplayTarget::all(), f.record());
-        f.scheduler.runPending(); // the picture's check
-        f.scheduler.advance(799ms);
+        f.manager->setWallpaper(LocalFile{f.picture(QStringLiteral("still.png"))}, f.target(kRight), f.record());
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->displayWindowMap().keys(), QList<quint32>{kLeft});
+
+        const QList<Displays::Screen> both = f.displays.screens();
+        f.displays.setScreens({both.at(0)});
+        f.scheduler.runPending();
+        f.displays.setScreens(both);
+        f.scheduler.runPending();
+        for (const auto& player : f.video.backend.players)
+            if (player->status() == Status::unknown)
+                player->setStatus(Status::readyToPlay);
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->displayWindowMap().keys(), QList<quint32>{kLeft});
+
+        const auto remembered = f.video.manager->rememberedVideoWallpaper();
+        QVERIFY(remembered && !remembered->display);
+        QCOMPARE(VideoWallpaperMemory::decode(VideoWallpaperMemory::encode(*remembered)), remembered);
+        f.video.manager->stopVideoWallpaper();
+        f.scheduler.runPending();
+        const qsizetype playersBefore = f.video.backend.players.size();
+        f.video.manager->startVideoWallpaper(remembered->filePath, DisplayTarget::all(),
+                                             {.paused = false, .muted = false, .leftOut = remembered->leftOut},
+                                             [](bool, std::optional<QString>) {});
+        f.scheduler.runPending();
+        QCOMPARE(f.video.backend.players.size(), playersBefore + 1);
+        f.video.backend.players.last()->setStatus(Status::readyToPlay);
+        f.scheduler.runPending();
+        QCOMPARE(f.video.manager->displayWindowMap().keys(), QList<quint32>{kLeft});
+
+        // A still on the last display the video played on ends it, forgotten.
+        f.manager->setWallpaper(LocalFile{f.picture(QStringLiteral("last.png"))}, f.target(kLeft), f.record());
+        f.scheduler.runPending();
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
-        QVERIFY(f.background.calls().isEmpty());
-        f.scheduler.advance(1ms);
-        QCOMPARE(f.background.image(kLeft), path);
-        QCOMPARE(f.results.size(), 1);
-        QVERIFY(f.results[0].success);
+        QCOMPARE(f.video.manager->rememberedVideoWallpaper(), std::nullopt);
+    }
+
+    // When the screens change, the desktop is asked once to follow them, with the
+    // screens as they are then (a picture spanned across them is made again).
+    void desktopFollowsTheScreens()
+    {
+        Fixture f;
+        const QList<Displays::Screen> both = f.displays.screens();
+        f.displays.setScreens({both.at(0)});
+        f.displays.setScreens({both.at(0)});
+        f.scheduler.runPending();
+        QCOMPARE(f.background.followedScreens(), QList<QList<quint32>>{{kLeft}});
+        f.displays.setScreens(both);
+        f.scheduler.runPending();
+        QCOMPARE(f.background.followedScreens().size(), 2);
+        QCOMPARE(f.background.followedScreens().last(), (QList<quint32>{kLeft, kRight}));
     }
 
     void videoRoad()
@@ -717,14 +819,15 @@ private slots:
     }
 
     // A still picture set where the remembered video plays takes its place there,
-    // also when the video does not play now; elsewhere the video stays remembered.
+    // also when the video does not play now; elsewhere the video stays remembered
+    // (a video on every display leaves that display out).
     void stillPictureForgetsTheVideoOnItsDisplay_data()
     {
         QTest::addColumn<std::optional<quint32>>("videoDisplay");
         QTest::addColumn<std::optional<quint32>>("stillDisplay");
         QTest::addColumn<bool>("forgotten");
         const std::optional<quint32> all;
-        QTest::newRow("video on every display, still on one") << all << std::optional<quint32>(kLeft) << true;
+        QTest::newRow("video on every display, still on one") << all << std::optional<quint32>(kLeft) << false;
         QTest::newRow("video on one display, still on every one") << std::optional<quint32>(kLeft) << all << true;
         QTest::newRow("same display") << std::optional<quint32>(kRight) << std::optional<quint32>(kRight) << true;
         QTest::newRow("other display") << std::optional<quint32>(kRight) << std::optional<quint32>(kLeft) << false;
@@ -735,13 +838,15 @@ private slots:
         QFETCH(std::optional<quint32>, stillDisplay);
         QFETCH(bool, forgotten);
         Fixture f;
-        const RememberedVideoWallpaper remembered{videoDisplay, f.file(QStringLiteral("sea.mp4")), false, false};
+        RememberedVideoWallpaper remembered{videoDisplay, f.file(QStringLiteral("sea.mp4")), false, false};
         f.video.preferences.setValue(VideoWallpaperMemory::PreferenceKey, VideoWallpaperMemory::encode(remembered));
         f.scheduler.runPending();
         const DisplayTarget target = stillDisplay ? f.target(*stillDisplay) : DisplayTarget::all();
         f.manager->setWallpaper(LocalFile{f.picture(QStringLiteral("still.png"))}, target, f.record());
         f.scheduler.runPending();
         QVERIFY(f.results.size() == 1 && f.results[0].success);
+        if (!videoDisplay && stillDisplay)
+            remembered.leftOut = {*stillDisplay};
         QCOMPARE(f.video.manager->rememberedVideoWallpaper(), forgotten ? std::nullopt : std::optional(remembered));
     }
 

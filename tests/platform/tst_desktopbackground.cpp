@@ -236,7 +236,7 @@ private slots:
         right.geometry = QRect(200, 20, 100, 80);
         const QList<Displays::Screen> both{left, right};
         const QString folder = m_dir.filePath(QStringLiteral("spanned"));
-        const auto composedFiles = [&] { return QDir(folder).entryList(QDir::Files); };
+        const auto composedFiles = [&] { return QDir(folder).entryList({QStringLiteral("spanned-*")}, QDir::Files); };
 
         GnomeDesktopBackground background(folder);
         QCOMPARE(background.setImage(blue, left), std::nullopt); // one screen only: plain
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(QColor(image.pixel(250, 60)), QColor(Qt::green));
         QCOMPARE(composedFiles().size(), 1); // the earlier composition is gone
 
-        // After a restart the parts are taken from the picture shown.
+        // After a restart the picture of each screen is still known.
         GnomeDesktopBackground restarted(folder);
         QCOMPARE(restarted.setImageAmong(blue, left, both), std::nullopt);
         image = shown();
@@ -266,11 +266,152 @@ private slots:
         QCOMPARE(QColor(image.pixel(250, 60)), QColor(Qt::green));
 
         QCOMPARE(restarted.setImageAmong(green, left, both), std::nullopt);
-        QCOMPARE(get("picture-options"), QStringLiteral("spanned"));
-        QCOMPARE(restarted.setImageAmong(green, right, both), std::nullopt);
         QCOMPARE(get("picture-options"), QStringLiteral("zoom"));
         QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), green);
         QVERIFY(composedFiles().isEmpty());
+
+        // A picture chosen elsewhere: its parts are taken from the picture shown.
+        QCOMPARE(restarted.setImageAmong(red, left, both), std::nullopt);
+        runTool(QStringLiteral("gsettings"),
+                {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
+                 QUrl::fromLocalFile(blue).toString()});
+        QCOMPARE(restarted.setImageAmong(green, right, both), std::nullopt);
+        image = shown();
+        QCOMPARE(QColor(image.pixel(100, 50)), QColor(Qt::blue));
+        QCOMPARE(QColor(image.pixel(250, 60)), QColor(Qt::green));
+    }
+
+    // A composition for several monitors is made again when a monitor goes, comes
+    // back or changes its size, from the picture chosen for each monitor attached.
+    void gnomeComposesAgainWhenMonitorsChange()
+    {
+        if (!runTool(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")})
+                 .split(u'\n')
+                 .contains(QStringLiteral("org.gnome.desktop.background")))
+            QSKIP("org.gnome.desktop.background is not installed");
+        const auto get = [](const char* key) {
+            return unquoteGVariant(runTool(
+                QStringLiteral("gsettings"),
+                {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), QString::fromLatin1(key)}));
+        };
+        const auto shown = [&] { return QImage(QUrl(get("picture-uri")).toLocalFile()); };
+        const auto picture = [&](const char* name, QColor colour) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(colour);
+            const QString path = m_dir.filePath(QString::fromLatin1(name));
+            image.save(path);
+            return path;
+        };
+        const QString blue = picture("one-blue.png", Qt::blue);
+        const QString green = picture("one-green.png", Qt::green);
+        Displays::Screen left = output(QStringLiteral("DP-1"));
+        left.number = 1;
+        left.geometry = QRect(0, 0, 200, 100);
+        Displays::Screen right = output(QStringLiteral("DP-2"));
+        right.number = 2;
+        right.geometry = QRect(200, 0, 200, 100);
+        const QList<Displays::Screen> both{left, right};
+
+        GnomeDesktopBackground background(m_dir.filePath(QStringLiteral("follows")));
+        QCOMPARE(background.setImageAmong(blue, left, both), std::nullopt);
+        QCOMPARE(background.setImageAmong(blue, right, both), std::nullopt);
+        QCOMPARE(background.setImageAmong(green, right, both), std::nullopt);
+        QCOMPARE(shown().size(), QSize(400, 100));
+
+        // The second monitor goes: the first shows its own picture whole, not half of each.
+        QCOMPARE(background.followScreens({left}), std::nullopt);
+        QCOMPARE(get("picture-options"), QStringLiteral("zoom"));
+        QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), blue);
+
+        // It comes back, larger: its own picture again.
+        right.geometry = QRect(200, 0, 300, 100);
+        QCOMPARE(background.followScreens({left, right}), std::nullopt);
+        QCOMPARE(get("picture-options"), QStringLiteral("spanned"));
+        QImage image = shown();
+        QCOMPARE(image.size(), QSize(500, 100));
+        QCOMPARE(QColor(image.pixel(100, 50)), QColor(Qt::blue));
+        QCOMPARE(QColor(image.pixel(400, 50)), QColor(Qt::green));
+
+        // A picture chosen elsewhere since is left as it is.
+        runTool(QStringLiteral("gsettings"),
+                {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
+                 QUrl::fromLocalFile(green).toString()});
+        QCOMPARE(background.followScreens({left}), std::nullopt);
+        QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), green);
+    }
+
+    // While a video plays, GNOME's picture is a still of it on the video's monitors;
+    // after it, the picture from before comes back whole (both URIs and the way of
+    // showing), unless another was chosen meanwhile.
+    void gnomeShowsAStillOfTheVideo()
+    {
+        if (!runTool(QStringLiteral("gsettings"), {QStringLiteral("list-schemas")})
+                 .split(u'\n')
+                 .contains(QStringLiteral("org.gnome.desktop.background")))
+            QSKIP("org.gnome.desktop.background is not installed");
+        const QString schema = QStringLiteral("org.gnome.desktop.background");
+        const auto get = [&](const char* key) {
+            return unquoteGVariant(
+                runTool(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, QString::fromLatin1(key)}));
+        };
+        const auto set = [&](const char* key, const QString& value) {
+            runTool(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, QString::fromLatin1(key), value});
+        };
+        const bool hasDark = runTool(QStringLiteral("gsettings"), {QStringLiteral("list-keys"), schema})
+                                 .contains(QStringLiteral("picture-uri-dark"));
+        const auto picture = [&](const char* name, QColor colour) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(colour);
+            const QString path = m_dir.filePath(QString::fromLatin1(name));
+            image.save(path);
+            return path;
+        };
+        const QString light = picture("own-light.png", Qt::white);
+        const QString dark = picture("own-dark.png", Qt::darkGray);
+        const QString frame = picture("frame.png", Qt::red);
+        const QString mine = picture("mine.png", Qt::yellow);
+        Displays::Screen left = output(QStringLiteral("DP-1"));
+        left.number = 1;
+        left.geometry = QRect(0, 0, 200, 100);
+        Displays::Screen right = output(QStringLiteral("DP-2"));
+        right.number = 2;
+        right.geometry = QRect(200, 0, 200, 100);
+        const QList<Displays::Screen> both{left, right};
+        set("picture-options", QStringLiteral("scaled"));
+        set("picture-uri", QUrl::fromLocalFile(light).toString());
+        if (hasDark)
+            set("picture-uri-dark", QUrl::fromLocalFile(dark).toString());
+        const QString stills = m_dir.filePath(QStringLiteral("stills"));
+        GnomeDesktopBackground background(m_dir.filePath(QStringLiteral("stillspans")), stills);
+        QVERIFY(background.showsPictureBeyondTheDesktop());
+        const QString kept = background.currentPicture();
+        QVERIFY(!kept.isEmpty());
+
+        // A video on one monitor: the still there, the person's picture on the other.
+        QCOMPARE(background.showVideoStill(frame, {left}, both), std::nullopt);
+        QCOMPARE(get("picture-options"), QStringLiteral("spanned"));
+        QImage image(QUrl(get("picture-uri")).toLocalFile());
+        QCOMPARE(QColor(image.pixel(100, 50)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(300, 50)), QColor(Qt::white));
+        // On both: the still alone.
+        QCOMPARE(background.showVideoStill(frame, both, both), std::nullopt);
+        QCOMPARE(get("picture-options"), QStringLiteral("zoom"));
+        QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), frame);
+
+        // The video ends, also after a restart: the picture from before, whole.
+        GnomeDesktopBackground restarted(m_dir.filePath(QStringLiteral("stillspans")), stills);
+        QCOMPARE(restarted.endVideoStill(kept, both), std::nullopt);
+        QCOMPARE(get("picture-options"), QStringLiteral("scaled"));
+        QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), light);
+        if (hasDark)
+            QCOMPARE(QUrl(get("picture-uri-dark")).toLocalFile(), dark);
+        QVERIFY(QDir(stills).entryList({QStringLiteral("spanned-*")}, QDir::Files).isEmpty());
+
+        // A picture chosen while the video played stays after it.
+        QCOMPARE(restarted.showVideoStill(frame, both, both), std::nullopt);
+        QCOMPARE(restarted.setImageAmong(mine, left, {left}), std::nullopt);
+        QCOMPARE(restarted.endVideoStill(kept, both), std::nullopt);
+        QCOMPARE(QUrl(get("picture-uri")).toLocalFile(), mine);
     }
 
     // Desktops handed the path as text (xfconf's values, swaybg's arguments) cannot take a

@@ -79,6 +79,9 @@ private slots:
         QTest::newRow("one screen, one output")
             << "screen" << QRect(10, 10, 800, 600) << 1 << QList<Output>{two.first()} << 0;
         QTest::newRow("no outputs") << "DP-1" << QRect(0, 0, 1920, 1080) << 1 << QList<Output>{} << -1;
+        // Just added: the connection heard of it, not yet its name or place.
+        QTest::newRow("output not described yet")
+            << "WL-3" << QRect(0, 0, 640, 360) << 1 << QList<Output>{output({}, {})} << -1;
     }
     void screensFindTheirOutputs()
     {

@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <atomic>
+
 namespace muralis {
 
 // Records the image of each screen (by display number) and the order of the calls;
@@ -73,8 +76,78 @@ public:
         return m_calls;
     }
 
+    std::optional<QString> followScreens(const QList<Displays::Screen>& allScreens) override
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<quint32> numbers;
+        for (const Displays::Screen& screen : allScreens)
+            numbers.append(screen.number);
+        m_followed.append(numbers);
+        return std::nullopt;
+    }
+    // The screens of each followScreens call, in order.
+    QList<QList<quint32>> followedScreens() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_followed;
+    }
+
+    // A desktop whose picture shows beyond it (as GNOME's overview does) when told so.
+    bool showsPictureBeyondTheDesktop() const override { return m_beyond; }
+    void setShowsPictureBeyondTheDesktop(bool beyond) { m_beyond = beyond; }
+    // The pictures of every screen as "number=path" lines; empty when none shows one.
+    QString currentPicture() override
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList lines;
+        for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
+            if (!it.value().isEmpty())
+                lines.append(QString::number(it.key()) + QLatin1Char('=') + it.value());
+        return lines.join(QLatin1Char('\n'));
+    }
+    std::optional<QString> showVideoStill(const QString& stillPath, const QList<Displays::Screen>& screens,
+                                          const QList<Displays::Screen>&) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stillCalls.append(stillPath);
+        for (const Displays::Screen& screen : screens)
+            m_images.insert(screen.number, stillPath);
+        return std::nullopt;
+    }
+    // Puts the kept pictures back where every screen still shows a still.
+    std::optional<QString> endVideoStill(const QString& kept, const QList<Displays::Screen>&) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_endCalls += 1;
+        const bool stillShown = std::any_of(m_images.cbegin(), m_images.cend(),
+                                            [&](const QString& path) { return m_stillCalls.contains(path); });
+        if (!stillShown)
+            return std::nullopt;
+        m_images.clear();
+        for (const QString& line : kept.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const qsizetype at = line.indexOf(QLatin1Char('='));
+            m_images.insert(line.left(at).toUInt(), line.mid(at + 1));
+        }
+        return std::nullopt;
+    }
+    // The stills shown, in order, and how often a video's end was told.
+    QStringList stills() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_stillCalls;
+    }
+    int videoEnds() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_endCalls;
+    }
+
 private:
     mutable QMutex m_mutex;
+    QList<QList<quint32>> m_followed;
+    std::atomic_bool m_beyond = false;
+    QStringList m_stillCalls;
+    int m_endCalls = 0;
     QMap<quint32, QString> m_images;
     QList<quint32> m_calls;
     QSet<quint32> m_refused;
