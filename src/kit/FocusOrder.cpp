@@ -105,8 +105,9 @@ bool focusNextPrevChild(QWidget* root, bool next)
     QWidget* focus = QApplication::focusWidget();
     // The focused control went out of sight with its part of the window (Qt hands
     // the focus on as it hides): the keyboard goes near where it was, not on round
-    // the window to its start.
-    if (next && focus && root->isAncestorOf(focus) && !focus->isVisible() && focusNear(focus))
+    // the window to its start. A control hidden alone keeps its place below.
+    if (next && focus && root->isAncestorOf(focus) && !focus->isVisible() && focus->parentWidget()
+        && !focus->parentWidget()->isVisible() && focusNear(focus))
         return true;
     QWidget* scope = focus && root->isAncestorOf(focus) ? scopeOf(focus, root) : root;
     // Where the focus is now: the focused stop, or the stop holding the focused
