@@ -87,7 +87,7 @@ Result place(const QString& temporaryPath, const QString& wantedPath, const QSet
         }
         // Noted before it is placed: a program stopped before the record is saved
         // leaves a file that the next start knows it may remove.
-        if (!journal.add({candidate})) {
+        if (!journal.addPlacing(candidate, temporaryPath)) {
             result.notNoted = true;
             result.error = L(QStringLiteral("download_journal_failed"));
             break;
