@@ -187,6 +187,10 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
     QVERIFY(!f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
     QCOMPARE(f.rig.progressReports.last().progress, 1.0);
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
+    // The thumbnail was made under a noted name too, which left with it.
+    QVERIFY(partialFiles(f.rig.thumbnails()).isEmpty());
+    f.rig.settle();
+    QVERIFY(LibraryRig::journalNames(f.rig.journalFile()).isEmpty());
 }
 
 // The pieces of the body arrive on the main thread and are written by a worker

@@ -680,8 +680,10 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     LibraryRig rig;
     QDir().mkpath(rig.downloads());
     const QDateTime now = rig.scheduler.now();
-    auto leftover = [&](const QDateTime& modified) {
-        QTemporaryFile file(rig.downloads() + u'/' + QString::fromLatin1(DownloadTransfer::PartialFileTemplate));
+    QDir().mkpath(rig.thumbnails());
+    auto leftover = [&](const QDateTime& modified, const QString& folder = {}) {
+        QTemporaryFile file((folder.isEmpty() ? rig.downloads() : folder) + u'/'
+                            + QString::fromLatin1(DownloadTransfer::PartialFileTemplate));
         file.setAutoRemove(false);
         [&] { QVERIFY(file.open()); }();
         file.write("partial");
@@ -694,13 +696,20 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     // A transfer the last run noted in its journal: it goes at once, even beside a
     // list that cannot be read whole.
     const QString inFlight = leftover(now.addSecs(-60));
-    LibraryRig::writeBytes(rig.journalFile(), QJsonDocument(QJsonArray{QFileInfo(inFlight).fileName()}).toJson());
+    // A thumbnail being made is noted the same way.
+    const QString thumbnailInFlight = leftover(now.addSecs(-60), rig.thumbnails());
+    LibraryRig::writeBytes(rig.journalFile(),
+                           QJsonDocument(QJsonArray::fromStringList(
+                                             {QFileInfo(inFlight).fileName(),
+                                              QStringLiteral("Thumbnails/") + QFileInfo(thumbnailInFlight).fileName()}))
+                               .toJson());
     LibraryRig::writeBytes(rig.downloadsFile(), "[{\"id\": 1}]");
 
     rig.open();
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(recent));
     QVERIFY(!QFileInfo::exists(inFlight));
+    QVERIFY(!QFileInfo::exists(thumbnailInFlight));
     QVERIFY(LibraryRig::readArray(rig.journalFile()).isEmpty());
 }
 
