@@ -35,7 +35,8 @@ Place placeAt(const QString& path, const QSet<QString>& recorded, DownloadJourna
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return Place::free;
-    if (info.isFile() && !info.isSymLink() && (recorded.contains(info.canonicalFilePath()) || journal.lists(path)))
+    // The journal's entry counts only while the file is still the one it noted.
+    if (info.isFile() && !info.isSymLink() && (recorded.contains(info.canonicalFilePath()) || journal.stillNotes(path)))
         return Place::own;
     return Place::taken;
 }

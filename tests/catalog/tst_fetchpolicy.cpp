@@ -9,6 +9,7 @@
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/CatalogueFixtures.h"
+#include "support/FullDisk.h"
 #include "support/TestHttpServer.h"
 #include "support/TestMain.h"
 
@@ -161,24 +162,32 @@ void TestFetchPolicy::endlessThumbnailEndsAtItsLimit()
     QVERIFY2(sent >= AnswerLimits::ThumbnailBytes && sent < 32 * AnswerLimits::MiB, qPrintable(QString::number(sent)));
 }
 
-// The preview video's endless body ends at the preview's limit too: no player is
-// handed the address to stream it around the limit, and the failure tells why.
+// The preview video's endless body ends at the preview's limit too (what the disk
+// holds for it: a small disk of its own here, so the test sends megabytes, not the
+// 256 MiB a roomy disk allows): no player is handed the address to stream it around
+// the limit, and the failure tells why.
 void TestFetchPolicy::endlessPreviewVideoEndsAtItsLimit()
 {
     Fetches f(QStringLiteral("same origin"));
-    HttpResponse endless = HttpResponse::bytes(QByteArray(256 * 1024, 'v'), "video/mp4");
+    const QString videos = f.rig.cacheFolder->videoCacheDirectory();
+    QVERIFY(QDir().mkpath(videos));
+    FullDisk disk(videos, QString::number(16 * AnswerLimits::MiB));
+    if (!disk.mounted())
+        QSKIP("This system does not let the test mount a small file system");
+    const qint64 limit = std::min(AnswerLimits::videoBytes(videos), AnswerLimits::PreviewVideoBytes);
+    QVERIFY(limit > 0 && limit <= 8 * AnswerLimits::MiB);
+    HttpResponse endless = HttpResponse::bytes(QByteArray(64 * 1024, 'v'), "video/mp4");
     endless.endless = true;
     f.origin.route("GET", QStringLiteral("/photos/*"), endless);
 
     QVERIFY(!f.fetch(QStringLiteral("preview video")));
     QVERIFY(QTest::qWaitFor([&] { return f.origin.closedConnections() >= 1; }, 5000));
     const qint64 sent = f.origin.endlessBytesSent();
-    QVERIFY2(sent >= AnswerLimits::PreviewVideoBytes || sent >= AnswerLimits::videoBytes(f.rig.documents()),
-             qPrintable(QString::number(sent)));
-    QVERIFY2(sent < AnswerLimits::PreviewVideoBytes + 64 * AnswerLimits::MiB, qPrintable(QString::number(sent)));
+    QVERIFY2(sent >= limit && sent < limit + 32 * AnswerLimits::MiB, qPrintable(QString::number(sent)));
     QCOMPARE(f.origin.requestCount(), 1);
     const QString why = f.rig.previews->failureText(videoItem(1, f.origin.url()), QStringLiteral("medium"));
-    QVERIFY2(why.contains(AnswerLimits::sizeText(AnswerLimits::PreviewVideoBytes)), qPrintable(why));
+    QVERIFY2(why.contains(AnswerLimits::sizeText(limit)), qPrintable(why));
+    QVERIFY(QDir(videos).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 namespace {
