@@ -13,7 +13,8 @@ qint64 videoBytes(const QString& folder)
     const QStorageInfo storage(folder);
     if (!storage.isValid())
         return 0;
-    return std::max<qint64>(0, storage.bytesAvailable() - VideoFreeSpaceMarginBytes);
+    const qint64 available = std::max<qint64>(0, storage.bytesAvailable());
+    return available - std::min(VideoFreeSpaceMarginBytes, available / 2);
 }
 
 QString sizeText(qint64 bytes)

@@ -23,11 +23,13 @@ constexpr qint64 PreviewPhotoBytes = 64 * MiB;
 // A preview video: the hover preview's small rendition, or the preview sheet's
 // preferred one (a minute of full HD); never more than videoBytes() allows either.
 constexpr qint64 PreviewVideoBytes = 256 * MiB;
-// What a video leaves free on the disk it goes to.
+// What a video leaves free on the disk it goes to; on a disk with less than twice
+// that free, half of what is free.
 constexpr qint64 VideoFreeSpaceMarginBytes = 256 * MiB;
 
 // The largest video that may be written into `folder`: its disk's free space less
-// the margin (0 when the disk has less).
+// the margin, so a small video still fits on a disk with little room (0 only on a
+// full disk).
 qint64 videoBytes(const QString& folder);
 
 // A limit as a person reads it ("100.0 MB").

@@ -82,6 +82,7 @@ void CatalogueConnectionCheck::startRequest()
     request.setRawHeader("Authorization", m_apiKey.toUtf8());
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    HttpFetch::askForUncompressed(request);
     qCInfo(lcCatalog).noquote() << QStringLiteral("Connection check asks ") + address;
     m_running = true;
     QNetworkReply* reply = m_network->get(request);
@@ -100,6 +101,10 @@ void CatalogueConnectionCheck::handleAnswer(QNetworkReply* reply)
     if (HttpFetch::wasTooLarge(reply)) {
         qCWarning(lcCatalog).noquote() << failed
                 + QStringLiteral("the answer is larger than %1 bytes").arg(AnswerLimits::CatalogueAnswerBytes);
+        return;
+    }
+    if (HttpFetch::wasCompressed(reply)) {
+        qCWarning(lcCatalog).noquote() << failed + QStringLiteral("a compressed answer, which was not asked for");
         return;
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -4,6 +4,7 @@
 #include "catalog/LibraryFile.h"
 #include "platform/CheckedFileWrite.h"
 #include "platform/LogCategories.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/QuotedFileName.h"
 #include "platform/RegularFileRead.h"
 
@@ -12,15 +13,31 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace muralis {
+
+namespace {
+// How long a write waits for another process's write of the journal.
+constexpr int kLockWaitMs = 2000;
+constexpr int kStaleLockMs = 30'000;
+
+bool isInsideName(const QString& name)
+{
+    return !name.isEmpty() && !QDir::isAbsolutePath(name) && name != u".." && !name.startsWith(u"../");
+}
+} // namespace
 
 DownloadJournal::DownloadJournal(QString path, QString downloadsFolder)
     : m_path(std::move(path))
     , m_downloadsFolder(QDir::cleanPath(downloadsFolder))
+    , m_owner(ProcessIdentity::current())
 {}
 
 QString DownloadJournal::entryFor(const QString& path) const
@@ -47,15 +64,54 @@ bool DownloadJournal::isPartialFileName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
+QString DownloadJournal::fileIdentity(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(quint64(info.st_dev))
+        .arg(quint64(info.st_ino))
+        .arg(qint64(info.st_size))
+        .arg(qint64(info.st_mtim.tv_sec))
+        .arg(qint64(info.st_mtim.tv_nsec));
+}
+
+QList<DownloadJournal::Entry> DownloadJournal::readEntries(bool* ok) const
+{
+    *ok = false;
+    const RegularFileRead file = RegularFileRead::of(m_path, MaxBytes);
+    if (file.status == RegularFileRead::Status::missing) {
+        *ok = true;
+        return {};
+    }
+    const QJsonDocument document = file.isRead() ? QJsonDocument::fromJson(file.bytes) : QJsonDocument();
+    if (!document.isArray())
+        return {};
+    *ok = true;
+    QList<Entry> entries;
+    for (const QJsonValue& value : document.array()) {
+        // An older journal lists bare names.
+        const QJsonObject object = value.toObject();
+        Entry entry;
+        entry.name = QDir::cleanPath(value.isString() ? value.toString() : object.value(u"name").toString());
+        entry.owner = object.value(u"owner").toString();
+        entry.file = object.value(u"file").toString();
+        // Only names inside the downloads folder count.
+        if (isInsideName(entry.name) && !entries.contains(entry))
+            entries << entry;
+    }
+    return entries;
+}
+
 void DownloadJournal::loadLocked(const QDateTime& now)
 {
     if (std::exchange(m_loaded, true))
         return;
-    const RegularFileRead file = RegularFileRead::of(m_path, MaxBytes);
-    if (file.status == RegularFileRead::Status::missing)
-        return;
-    const QJsonDocument document = file.isRead() ? QJsonDocument::fromJson(file.bytes) : QJsonDocument();
-    if (!document.isArray()) {
+    bool ok = false;
+    const QList<Entry> entries = readEntries(&ok);
+    if (!ok) {
+        const RegularFileRead file = RegularFileRead::of(m_path, MaxBytes);
         // Nothing can be learnt from it, and nothing is removed because of it; it is
         // kept for a person to look at, and a new journal begins.
         const QString aside = LibraryFile::asideName(m_path, now);
@@ -71,17 +127,38 @@ void DownloadJournal::loadLocked(const QDateTime& now)
         }
         return;
     }
-    for (const QJsonValue& entry : document.array()) {
-        const QString name = QDir::cleanPath(entry.toString());
-        // Only names inside the downloads folder count.
-        if (!name.isEmpty() && !QDir::isAbsolutePath(name) && name != u".." && !name.startsWith(u"../"))
-            m_earlier.insert(name);
+    int running = 0;
+    for (const Entry& entry : entries) {
+        // Another process of the program that still runs is placing it: its own.
+        if (!entry.owner.isEmpty() && entry.owner != m_owner && ProcessIdentity::isRunning(entry.owner)) {
+            ++running;
+            continue;
+        }
+        m_earlier << entry;
     }
+    if (running > 0)
+        qCInfo(lcLibrary).noquote() << "Files of the downloads folder another running copy of the program is placing:"
+                                    << running << "- they are left to it";
 }
 
 bool DownloadJournal::writeLocked()
 {
-    QStringList entries = (m_earlier | m_current).values();
+    // Other processes of the program write the same file: theirs are read again, under
+    // a lock, and kept; this run's own and the leftovers it dealt with are its to say.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kStaleLockMs);
+    if (!lock.tryLock(kLockWaitMs))
+        qCWarning(lcLibrary).noquote() << "The journal of downloads is held by another process; written all the same";
+    bool ok = false;
+    QList<Entry> entries;
+    for (const Entry& entry : readEntries(&ok))
+        if (entry.owner != m_owner && !m_settled.contains(entry))
+            entries << entry;
+    // An earlier journal of this same process (one made again) left these.
+    for (const Entry& entry : std::as_const(m_earlier))
+        if (entry.owner == m_owner && !m_settled.contains(entry) && !entries.contains(entry))
+            entries << entry;
+    entries << m_current;
     if (entries.isEmpty()) {
         if (QFile::exists(m_path) && !QFile::remove(m_path)) {
             qCWarning(lcLibrary).noquote() << "Cannot remove the journal of downloads" << quotedFileName(m_path);
@@ -89,8 +166,18 @@ bool DownloadJournal::writeLocked()
         }
         return true;
     }
-    std::sort(entries.begin(), entries.end());
-    const QByteArray bytes = QJsonDocument(QJsonArray::fromStringList(entries)).toJson(QJsonDocument::Compact);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return std::tie(a.name, a.owner) < std::tie(b.name, b.owner); });
+    QJsonArray array;
+    for (const Entry& entry : std::as_const(entries)) {
+        QJsonObject object{{QStringLiteral("name"), entry.name}};
+        if (!entry.owner.isEmpty())
+            object.insert(QStringLiteral("owner"), entry.owner);
+        if (!entry.file.isEmpty())
+            object.insert(QStringLiteral("file"), entry.file);
+        array.append(object);
+    }
+    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
     if (const std::optional<FileProblem> problem = CheckedFileWrite::replace(m_path, bytes)) {
         qCWarning(lcLibrary).noquote() << "Cannot write the journal of downloads" << quotedFileName(m_path) << ":"
                                        << problem->systemText();
@@ -99,38 +186,83 @@ bool DownloadJournal::writeLocked()
     return true;
 }
 
-bool DownloadJournal::add(const QStringList& paths)
+bool DownloadJournal::addLocked(const QList<Entry>& entries)
 {
-    QMutexLocker lock(&m_mutex);
     loadLocked();
     if (m_unusable) {
         qCWarning(lcLibrary).noquote() << "The journal of downloads" << quotedFileName(m_path)
                                        << "cannot be used; nothing is noted in it";
         return false;
     }
-    QList<QString> added;
-    for (const QString& path : paths) {
-        const QString entry = entryFor(path);
-        if (!entry.isEmpty() && !m_current.contains(entry)) {
-            m_current.insert(entry);
-            added << entry;
-        }
+    const QList<Entry> before = m_current;
+    bool changed = false;
+    for (const Entry& entry : entries) {
+        if (entry.name.isEmpty())
+            continue;
+        const auto same = std::find_if(m_current.begin(), m_current.end(),
+                                       [&entry](const Entry& e) { return e.name == entry.name; });
+        if (same != m_current.end() && *same == entry)
+            continue;
+        if (same != m_current.end())
+            *same = entry;
+        else
+            m_current << entry;
+        changed = true;
     }
-    if (added.isEmpty())
+    if (!changed || writeLocked())
         return true;
-    if (writeLocked())
-        return true;
-    for (const QString& entry : std::as_const(added))
-        m_current.remove(entry);
+    m_current = before;
     return false;
+}
+
+bool DownloadJournal::add(const QStringList& paths)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<Entry> entries;
+    for (const QString& path : paths)
+        entries << Entry{entryFor(path), m_owner, {}};
+    return addLocked(entries);
+}
+
+bool DownloadJournal::addPlacing(const QString& target, const QString& source)
+{
+    QMutexLocker lock(&m_mutex);
+    return addLocked({Entry{entryFor(target), m_owner, fileIdentity(source)}});
 }
 
 bool DownloadJournal::lists(const QString& path)
 {
     QMutexLocker lock(&m_mutex);
     loadLocked();
-    const QString entry = entryFor(path);
-    return !entry.isEmpty() && (m_current.contains(entry) || m_earlier.contains(entry));
+    const QString name = entryFor(path);
+    if (name.isEmpty())
+        return false;
+    const auto named = [&name](const Entry& e) { return e.name == name; };
+    if (std::any_of(m_current.begin(), m_current.end(), named))
+        return true;
+    return std::any_of(m_earlier.begin(), m_earlier.end(),
+                       [&](const Entry& e) { return named(e) && !m_settled.contains(e); });
+}
+
+bool DownloadJournal::stillNotes(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    loadLocked();
+    const QString name = entryFor(path);
+    if (name.isEmpty())
+        return false;
+    QList<Entry> noted;
+    for (const Entry& entry : std::as_const(m_current))
+        if (entry.name == name)
+            noted << entry;
+    for (const Entry& entry : std::as_const(m_earlier))
+        if (entry.name == name && !m_settled.contains(entry))
+            noted << entry;
+    if (noted.isEmpty())
+        return false;
+    const QString identity = fileIdentity(path);
+    return std::any_of(noted.begin(), noted.end(),
+                       [&identity](const Entry& e) { return e.file.isEmpty() || e.file == identity; });
 }
 
 void DownloadJournal::remove(const QStringList& paths)
@@ -139,9 +271,16 @@ void DownloadJournal::remove(const QStringList& paths)
     loadLocked();
     bool changed = false;
     for (const QString& path : paths) {
-        const QString entry = entryFor(path);
-        changed = m_current.remove(entry) || changed;
-        changed = m_earlier.remove(entry) || changed;
+        const QString name = entryFor(path);
+        if (name.isEmpty())
+            continue;
+        changed = m_current.removeIf([&name](const Entry& e) { return e.name == name; }) > 0 || changed;
+        for (const Entry& entry : std::as_const(m_earlier)) {
+            if (entry.name == name && !m_settled.contains(entry)) {
+                m_settled << entry;
+                changed = true;
+            }
+        }
     }
     if (changed && !m_unusable)
         writeLocked();
@@ -152,8 +291,11 @@ QStringList DownloadJournal::leftovers()
     QMutexLocker lock(&m_mutex);
     loadLocked();
     QStringList paths;
-    for (const QString& entry : std::as_const(m_earlier))
-        paths << QDir(m_downloadsFolder).filePath(entry);
+    for (const Entry& entry : std::as_const(m_earlier)) {
+        const QString path = QDir(m_downloadsFolder).filePath(entry.name);
+        if (!m_settled.contains(entry) && !paths.contains(path))
+            paths << path;
+    }
     std::sort(paths.begin(), paths.end());
     return paths;
 }
@@ -161,17 +303,23 @@ QStringList DownloadJournal::leftovers()
 bool DownloadJournal::isInFlight(const QString& path)
 {
     QMutexLocker lock(&m_mutex);
-    return m_current.contains(entryFor(path));
+    const QString name = entryFor(path);
+    return !name.isEmpty()
+        && std::any_of(m_current.begin(), m_current.end(), [&name](const Entry& e) { return e.name == name; });
 }
 
 void DownloadJournal::dropLeftovers()
 {
     QMutexLocker lock(&m_mutex);
     loadLocked();
-    if (m_earlier.isEmpty())
-        return;
-    m_earlier.clear();
-    if (!m_unusable)
+    bool changed = false;
+    for (const Entry& entry : std::as_const(m_earlier)) {
+        if (!m_settled.contains(entry)) {
+            m_settled << entry;
+            changed = true;
+        }
+    }
+    if (changed && !m_unusable)
         writeLocked();
 }
 

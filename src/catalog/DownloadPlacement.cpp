@@ -35,7 +35,8 @@ Place placeAt(const QString& path, const QSet<QString>& recorded, DownloadJourna
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return Place::free;
-    if (info.isFile() && !info.isSymLink() && (recorded.contains(info.canonicalFilePath()) || journal.lists(path)))
+    // The journal's entry counts only while the file is still the one it noted.
+    if (info.isFile() && !info.isSymLink() && (recorded.contains(info.canonicalFilePath()) || journal.stillNotes(path)))
         return Place::own;
     return Place::taken;
 }
@@ -87,7 +88,7 @@ Result place(const QString& temporaryPath, const QString& wantedPath, const QSet
         }
         // Noted before it is placed: a program stopped before the record is saved
         // leaves a file that the next start knows it may remove.
-        if (!journal.add({candidate})) {
+        if (!journal.addPlacing(candidate, temporaryPath)) {
             result.notNoted = true;
             result.error = L(QStringLiteral("download_journal_failed"));
             break;

@@ -37,6 +37,8 @@ class Scheduler;
 class DownloadQueue final : public QObject {
     Q_OBJECT
 public:
+    // How a transfer's failure is told to a person (a library download's or a preview's).
+    static QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo);
     // While a transfer runs, its progress (the time spent, the speed and the time
     // left) is told this often, also when nothing arrives.
     static constexpr std::chrono::milliseconds ProgressTickInterval{1000};
@@ -176,7 +178,6 @@ private:
                                bool success, const std::optional<QString>& error, bool showsError,
                                const QString& filePath = {});
     void reportProgress(const QString& downloadId, double progress, const DownloadStats& stats);
-    QString downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const;
     // The text of a refusal that has one of its own (not allowed, too many requests, the server failed).
     static std::optional<QString> refusalMessage(int status);
 

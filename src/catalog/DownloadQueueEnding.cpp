@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 namespace muralis {
@@ -46,7 +47,7 @@ std::optional<QString> DownloadQueue::refusalMessage(int status)
     return std::nullopt;
 }
 
-QString DownloadQueue::downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo) const
+QString DownloadQueue::downloadErrorMessage(const DownloadTransfer::Outcome& outcome, bool isVideo)
 {
     switch (outcome.failure) {
     case DownloadTransfer::Failure::TooLarge: {
@@ -56,6 +57,8 @@ QString DownloadQueue::downloadErrorMessage(const DownloadTransfer::Outcome& out
                   .replace(QStringLiteral("{size}"), size);
         return labelledValue(L(QStringLiteral("download_failed")), why);
     }
+    case DownloadTransfer::Failure::Compressed:
+        return L(QStringLiteral("download_compressed_answer"));
     case DownloadTransfer::Failure::TooManyRedirects:
         return L(QStringLiteral("download_too_many_redirects"));
     case DownloadTransfer::Failure::RedirectRefused:
@@ -224,13 +227,26 @@ std::optional<QString> DownloadQueue::placeThumbnail(const QString& photoPath, c
     if (!made.open())
         return std::nullopt;
     made.close();
-    if (!LibraryStore::generateThumbnail(photoPath, made.fileName()))
+    // Noted as a transfer's file is: a program stopped while it is made leaves a file
+    // the next start removes.
+    const QString partial = made.fileName();
+    if (!journal.add({partial}))
         return std::nullopt;
-    const DownloadPlacement::Result thumbnail
-        = DownloadPlacement::place(made.fileName(), thumbnailPath, recorded, journal);
+    // Removed before it leaves the journal, unless place() dealt with it (moved away,
+    // its name may be anyone's then).
+    made.setAutoRemove(false);
+    bool moved = false;
+    const auto settle = qScopeGuard([&journal, &moved, partial] {
+        if (!moved)
+            QFile::remove(partial);
+        journal.remove({partial});
+    });
+    if (!LibraryStore::generateThumbnail(photoPath, partial))
+        return std::nullopt;
+    const DownloadPlacement::Result thumbnail = DownloadPlacement::place(partial, thumbnailPath, recorded, journal);
+    moved = true; // placed, or removed by place()
     if (thumbnail.error)
         return std::nullopt;
-    made.setAutoRemove(false); // moved away; its name may be anyone's now
     QFile::setPermissions(thumbnail.path,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                               | QFileDevice::ReadOther);

@@ -284,6 +284,14 @@ void DownloadTransfer::startTransfer()
     m_reply = m_network.get(request);
     watchRedirects(m_reply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        // Asked for as it is: a compressed body would inflate here, before the limit counts it.
+        if (m_reply && m_abortReason == Failure::None && HttpFetch::isCompressed(m_reply)) {
+            qCWarning(lcLibrary).noquote()
+                << "Transfer" << m_serial << "refused: a compressed answer, which was not asked for";
+            m_abortReason = Failure::Compressed;
+            m_reply->abort();
+            return;
+        }
         const int status = m_reply ? statusOf(m_reply) : 0;
         if (m_reply && m_abortReason == Failure::None && status >= 200 && status <= 299 && announcesTooMuch(m_reply)) {
             qCWarning(lcLibrary).noquote() << "The answer announces more than" << m_maxBytes << "bytes";

@@ -51,6 +51,7 @@ public:
         TooManyRedirects, // the address redirects in a loop, or too often
         RedirectRefused,  // a redirect to an address that may not be fetched
         TooLarge,         // the answer is larger than the transfer's limit (announced or received)
+        Compressed,       // the answer came compressed, which was not asked for (it would inflate unlimited)
         NotNoted,         // the partial file could not be noted in the journal
         Other,            // `detail` says what
     };

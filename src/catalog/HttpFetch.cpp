@@ -8,7 +8,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
-#include <limits>
 #include <memory>
 
 namespace muralis::HttpFetch {
@@ -16,6 +15,7 @@ namespace muralis::HttpFetch {
 namespace {
 constexpr auto kTooLargeProperty = "muralisTooLarge";
 constexpr auto kRefusedProperty = "muralisRedirectRefused";
+constexpr auto kCompressedProperty = "muralisCompressed";
 } // namespace
 
 QNetworkRequest request(const QUrl& url)
@@ -23,7 +23,7 @@ QNetworkRequest request(const QUrl& url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(0); // the scheduler's clock keeps the time-out
-    limitDecompressionByOwnSize(request);
+    askForUncompressed(request);
     return request;
 }
 
@@ -63,6 +63,13 @@ void limitSize(QNetworkReply* reply, qint64 maxBytes)
         }
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseWhenLarger] {
+        if (isCompressed(reply) && reply->isRunning()) {
+            qCWarning(lcCatalog).noquote() << "Refusing a compressed answer, which was not asked for:"
+                                           << reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+            reply->setProperty(kCompressedProperty, true);
+            reply->abort();
+            return;
+        }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             refuseWhenLarger(length.toLongLong());
@@ -73,10 +80,20 @@ void limitSize(QNetworkReply* reply, qint64 maxBytes)
                      [reply, refuseWhenLarger] { refuseWhenLarger(reply->bytesAvailable()); });
 }
 
-void limitDecompressionByOwnSize(QNetworkRequest& request)
+void askForUncompressed(QNetworkRequest& request)
 {
-    // Qt 6.4 still checks with -1 ("no check"): a threshold no answer reaches turns it off.
-    request.setDecompressedSafetyCheckThreshold(std::numeric_limits<qint64>::max());
+    request.setRawHeader("Accept-Encoding", "identity");
+}
+
+bool isCompressed(const QNetworkReply* reply)
+{
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    return !encoding.isEmpty() && encoding != "identity";
+}
+
+bool wasCompressed(const QNetworkReply* reply)
+{
+    return reply->property(kCompressedProperty).toBool();
 }
 
 bool wasTooLarge(const QNetworkReply* reply)
@@ -92,6 +109,11 @@ HttpResult classify(QNetworkReply* reply, bool timedOut)
     if (wasTooLarge(reply)) {
         result.outcome = HttpResult::Outcome::tooLarge;
         result.errorText = QStringLiteral("the answer is too large");
+        return result;
+    }
+    if (wasCompressed(reply)) {
+        result.outcome = HttpResult::Outcome::transportError;
+        result.errorText = QStringLiteral("a compressed answer, which was not asked for");
         return result;
     }
     if (wasRefused(reply)) {
@@ -144,7 +166,7 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkReq
     }
     QNetworkRequest limited = request;
     limited.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    limitDecompressionByOwnSize(limited);
+    askForUncompressed(limited);
     QNetworkReply* reply = network.get(limited);
     followRedirects(reply, url);
     limitSize(reply, maxBytes);

@@ -48,7 +48,7 @@ void get(QNetworkAccessManager& network, Scheduler& scheduler, const QNetworkReq
          std::chrono::milliseconds timeout, qint64 maxBytes, QObject* context, Done done);
 
 // The request for `url` with the policy's redirect rule (followRedirects() decides)
-// and the size counted after decompression; the scheduler keeps its time-out.
+// that asks for the answer uncompressed; the scheduler keeps its time-out.
 QNetworkRequest request(const QUrl& url);
 // Whether a redirect from `origin` to `target` may be followed.
 bool allowsRedirect(const QUrl& origin, const QUrl& target);
@@ -60,13 +60,18 @@ void followRedirects(QNetworkReply* reply, const QUrl& origin, std::function<voi
 bool wasRefused(const QNetworkReply* reply);
 
 // Aborts `reply` as soon as its answer is known to be larger than `maxBytes`: by the
-// length it announces, or by what has arrived. Its result then tells so.
+// length it announces, or by what has arrived; or, once its headers come, when it is
+// compressed (isCompressed()). Its result then tells so.
 void limitSize(QNetworkReply* reply, qint64 maxBytes);
-// The answer's size is held to our own limits, counted after decompression: Qt's own
-// check of compressed answers is turned off, as it ends a compressed answer that
-// inflates far as a failure of its own ("Decompression failed", or a failed
-// connection) instead of an answer too large.
-void limitDecompressionByOwnSize(QNetworkRequest& request);
+// Asks for the answer as it is ("Accept-Encoding: identity"): Qt then inflates
+// nothing. A compressed answer inflates on the thread that reads it, before any limit
+// can count it (a few megabytes of gzip become gigabytes), so limitSize() refuses an
+// answer compressed all the same.
+void askForUncompressed(QNetworkRequest& request);
+// Whether `reply` announces a Content-Encoding other than "identity".
+bool isCompressed(const QNetworkReply* reply);
+// Whether limitSize() refused the reply as compressed.
+bool wasCompressed(const QNetworkReply* reply);
 // Whether limitSize() cut the reply off.
 bool wasTooLarge(const QNetworkReply* reply);
 

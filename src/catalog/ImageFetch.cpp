@@ -1,5 +1,6 @@
 #include "catalog/ImageFetch.h"
 
+#include "catalog/DownloadedMedia.h"
 #include "catalog/HttpFetch.h"
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
@@ -24,6 +25,12 @@ QImage decode(const QByteArray& bytes, int maxSide)
     reader.setAutoTransform(true); // a photo's orientation tag turns it upright
     if (!PictureLimits::allows(reader, lcCatalog))
         return {};
+    // A JPEG cut short decodes with its missing part grey, and a thumbnail would keep
+    // it so for good: it is no picture.
+    if (reader.format() == "jpeg" && !DownloadedMedia::jpegReachesItsEnd(bytes)) {
+        qCWarning(lcCatalog).noquote() << "Not decoded: the JPEG picture is cut short," << bytes.size() << "bytes";
+        return {};
+    }
     const QSize size = reader.size();
     if (size.isValid() && maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
         return readScaledPicture(reader, size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));

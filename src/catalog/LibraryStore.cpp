@@ -6,6 +6,7 @@
 #include "catalog/LibraryFile.h"
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
+#include "core/LocalizationManager.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
@@ -100,6 +101,7 @@ void LibraryStore::loadSavedData()
         QList<DownloadedItem> items;
         LibraryFile::ReadResult file;
         int repaired = 0;
+        int recovered = 0; // files found again beside a damaged list
     };
     m_scheduler.runInBackground(
         this,
@@ -123,6 +125,8 @@ void LibraryStore::loadSavedData()
             // Only a list read whole tells which placed files are unlisted.
             const bool whole = read.file.skipped == 0 && !read.file.unreadable && read.file.writable;
             removeLeftoverDownloads(read.items, *journal, downloadsFolder, thumbnailsFolder, whole);
+            if (read.file.unreadable || read.file.skipped > 0)
+                read.recovered = recoverUnlistedDownloads(read.items, downloadsFolder, thumbnailsFolder);
             measureKeptFiles(read.items, *probe);
             return read;
         },
@@ -132,7 +136,16 @@ void LibraryStore::loadSavedData()
             m_downloadsOnDisk = read.items;
             m_downloadsLoaded = true;
             setDownloadedItems(read.items);
-            if (read.repaired > 0) {
+            if (read.file.unreadable || read.file.skipped > 0) {
+                // Said, not only logged: the page would otherwise show fewer downloads, or none.
+                qCWarning(lcLibrary).noquote() << "The downloads list was damaged;" << read.recovered
+                                               << "downloads found again in the downloads folder";
+                m_notices.showError(L(QStringLiteral("downloads_list_damaged"))
+                                        .replace(QStringLiteral("{count}"), QString::number(read.recovered)));
+            }
+            if (read.recovered > 0 && read.file.writable) {
+                saveDownloadedItems({}, true);
+            } else if (read.repaired > 0) {
                 qCInfo(lcLibrary).noquote()
                     << "Records naming their files under another spelling of the folder:" << read.repaired
                     << "- saved as they are now";

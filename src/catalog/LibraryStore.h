@@ -122,6 +122,11 @@ private:
     // journal lists, always. No other file is ever removed at start.
     static void removeLeftoverDownloads(const QList<DownloadedItem>& items, DownloadJournal& journal,
                                         const QString& downloadsFolder, const QString& thumbnailsFolder, bool whole);
+    // A list that could not be read whole: the download files of the downloads folder
+    // that no record names are found again, one record per catalogue item (its
+    // newest file), with the item's thumbnail when it is there. How many, on a worker.
+    static int recoverUnlistedDownloads(QList<DownloadedItem>& items, const QString& downloadsFolder,
+                                        const QString& thumbnailsFolder);
     // Gives records of earlier versions the size of their file, on a worker.
     static void measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& probe);
     // Removes these files on a worker, those that no record names any more and that

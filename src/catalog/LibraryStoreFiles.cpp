@@ -6,6 +6,7 @@
 #include "catalog/DownloadAddress.h"
 #include "catalog/DownloadJournal.h"
 #include "catalog/DownloadedMedia.h"
+#include "catalog/FavoriteItem.h"
 #include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/QuotedFileName.h"
@@ -13,10 +14,12 @@
 #include "platform/Scheduler.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -221,6 +224,12 @@ void LibraryStore::removeLeftoverDownloads(const QList<DownloadedItem>& items, D
                 << "Not removing" << quotedFileName(path) << "- it is not a download file of the library's folders";
             continue;
         }
+        // A file put under the name since (the entry outlived a failed write) is the person's.
+        if (!journal.stillNotes(path)) {
+            qCWarning(lcLibrary).noquote()
+                << "Not removing" << quotedFileName(path) << "- it is not the file the program placed there";
+            continue;
+        }
         if (QFile::remove(path))
             qCInfo(lcLibrary).noquote() << (partial ? "Removed the partial file of a download that did not end:"
                                                     : "Removed a download no record names:")
@@ -235,6 +244,55 @@ void LibraryStore::removeLeftoverDownloads(const QList<DownloadedItem>& items, D
         journal.dropLeftovers();
     else
         journal.remove(settled);
+}
+
+int LibraryStore::recoverUnlistedDownloads(QList<DownloadedItem>& items, const QString& downloadsFolder,
+                                           const QString& thumbnailsFolder)
+{
+    QSet<QString> itemIds;
+    QSet<QString> named;
+    for (const DownloadedItem& item : std::as_const(items)) {
+        itemIds.insert(item.wallpaper.id);
+        named.insert(QFileInfo(item.filePath).fileName());
+    }
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("((?:photo|video)_[0-9]+)_([a-z0-9]+)(?: \\([0-9]+\\))?\\.(?:jpg|mp4)")));
+    // The newest file of each item no record names.
+    QHash<QString, QFileInfo> newest;
+    QDirIterator files(downloadsFolder, QDir::Files | QDir::NoSymLinks);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        const QString name = file.fileName();
+        if (!DownloadAddress::isDownloadFileName(name) || named.contains(name) || file.isSymLink())
+            continue;
+        const QString itemId = pattern.match(name).captured(1);
+        if (itemId.isEmpty() || itemIds.contains(itemId))
+            continue;
+        const auto found = newest.constFind(itemId);
+        if (found == newest.constEnd() || found->lastModified() < file.lastModified())
+            newest.insert(itemId, file);
+    }
+    QList<DownloadedItem> recovered;
+    for (auto file = newest.cbegin(); file != newest.cend(); ++file) {
+        DownloadedItem item;
+        item.id = newRecordId();
+        item.wallpaper.id = file.key();
+        item.wallpaper.isVideo = file.key().startsWith(u"video_");
+        item.fileName = file->fileName();
+        item.filePath = QDir(downloadsFolder).filePath(item.fileName);
+        item.resolution = pattern.match(item.fileName).captured(2);
+        item.downloadDate = file->lastModified().toUTC();
+        item.fileSize = file->size();
+        const QString thumbnail = QDir(thumbnailsFolder).filePath(QStringLiteral("thumb_") + file.key() + u".jpg");
+        if (!item.wallpaper.isVideo && QFileInfo(thumbnail).isFile() && !QFileInfo(thumbnail).isSymLink())
+            item.thumbnailPath = thumbnail;
+        qCInfo(lcLibrary).noquote() << "Found again in the downloads folder:" << quotedFileName(item.fileName);
+        recovered << item;
+    }
+    items << recovered;
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DownloadedItem& a, const DownloadedItem& b) { return a.downloadDate > b.downloadDate; });
+    return int(recovered.size());
 }
 
 void LibraryStore::measureKeptFiles(QList<DownloadedItem>& items, MediaProbe& probe)
@@ -271,7 +329,7 @@ void LibraryStore::discardUnlistedFiles(const QStringList& paths, Discard which)
             const QFileInfo file(path);
             if (!file.isFile() || !isInsideFolders(path, folders))
                 continue;
-            if (which == Discard::placed && !journal->lists(path)) {
+            if (which == Discard::placed && !journal->stillNotes(path)) {
                 qCWarning(lcLibrary).noquote()
                     << "Keeping" << quotedFileName(file.fileName()) << "- the journal does not say it was placed";
                 continue;

@@ -197,7 +197,7 @@ void PexelsAPIService::startRequest(quint64 generation, const QUrl& url, const Q
     request.setRawHeader("Accept", "application/json");
     // A redirect would carry the key elsewhere; the catalogue's search never redirects.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    HttpFetch::limitDecompressionByOwnSize(request);
+    HttpFetch::askForUncompressed(request);
     QNetworkReply* reply = m_network->get(request);
     HttpFetch::limitSize(reply, AnswerLimits::CatalogueAnswerBytes);
     m_runningReply = reply;
@@ -234,6 +234,14 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
                                     .replace(QStringLiteral("{size}"),
                                              isolatedValue(AnswerLimits::sizeText(AnswerLimits::CatalogueAnswerBytes)));
         finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, 0, message});
+        return;
+    }
+    if (HttpFetch::wasCompressed(reply)) {
+        const QString encoding = QString::fromLatin1(reply->rawHeader("Content-Encoding"));
+        finishSearch(generation, videos, page, perPage,
+                     PexelsAPIError{kErrorDomain, 0,
+                                    labelledValue(L(QStringLiteral("server_error")),
+                                                  QStringLiteral("Content-Encoding: ") + encoding.left(32))});
         return;
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

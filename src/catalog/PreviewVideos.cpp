@@ -3,6 +3,7 @@
 #include "catalog/AnswerLimits.h"
 #include "catalog/CacheFolder.h"
 #include "catalog/DownloadAddress.h"
+#include "catalog/DownloadQueue.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
 #include "platform/LogCategories.h"
@@ -26,9 +27,10 @@ constexpr auto kVideoSuffix = ".mp4";
 constexpr auto kDownloadFailedKey = "video_download_failed";
 constexpr auto kCacheFailedKey = "video_cache_failed";
 
-void logLine(const QString& textKey, const QString& detail)
+// A failed step as a person reads it: "Video download failed: <why>".
+QString failureLine(const char* textKey, const QString& why)
 {
-    qCWarning(lcLibrary).noquote() << L(textKey) + QStringLiteral(": ") + detail;
+    return labelledValue(L(QLatin1String(textKey)), why);
 }
 
 } // namespace
@@ -123,12 +125,16 @@ PreviewVideos::PreviewRequest PreviewVideos::loadVideoPreview(const QUrl& addres
     };
 
     if (target.isEmpty() || !UrlPolicy::isFetchable(address)) {
-        logLine(QStringLiteral("video_download_failed"),
-                target.isEmpty() ? QStringLiteral("unusable item id or resolution")
-                                 : QStringLiteral("refused address"));
+        qCWarning(lcLibrary).noquote() << "Preview video not fetched:"
+                                       << (target.isEmpty() ? "unusable item id or resolution"
+                                                            : "the address is not allowed");
+        m_failures.insert(key,
+                          target.isEmpty() ? failureLine(kDownloadFailedKey, item.id)
+                                           : L(QStringLiteral("preview_address_refused")));
         m_scheduler.runOnMain(this, [deliver] { deliver(nullptr); });
         return 0;
     }
+    m_failures.remove(key);
 
     const PreviewRequest request = m_nextPreviewRequest++;
     // The same file from the same address on its way: this request waits for it too.
@@ -251,11 +257,7 @@ void PreviewVideos::previewTransferEnded(quint64 transferId, const DownloadTrans
         transfer->transfer = nullptr;
     }
     if (outcome.failure != DownloadTransfer::Failure::None) {
-        const QString detail = outcome.failure == DownloadTransfer::Failure::TransferStatus
-                || outcome.failure == DownloadTransfer::Failure::NotFound
-            ? QStringLiteral("HTTP ") + QString::number(outcome.httpStatus)
-            : outcome.detail;
-        endPreviewTransfer(transferId, false, QLatin1String(kDownloadFailedKey), detail);
+        endPreviewTransfer(transferId, false, DownloadQueue::downloadErrorMessage(outcome, true));
         return;
     }
     // The whole file is put in place on a worker, replacing an older one only now.
@@ -282,15 +284,19 @@ void PreviewVideos::previewFilePlaced(quint64 transferId, const std::optional<QS
 {
     if (!error) {
         m_folder.noteChange();
-        endPreviewTransfer(transferId, true, {}, {});
+        endPreviewTransfer(transferId, true, {});
     } else if (*error == u"empty answer")
-        endPreviewTransfer(transferId, false, QLatin1String(kDownloadFailedKey), *error);
+        endPreviewTransfer(transferId, false, failureLine(kDownloadFailedKey, *error));
     else
-        endPreviewTransfer(transferId, false, QLatin1String(kCacheFailedKey), *error);
+        endPreviewTransfer(transferId, false, failureLine(kCacheFailedKey, *error));
 }
 
-void PreviewVideos::endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey,
-                                       const QString& detail)
+QString PreviewVideos::failureText(const WallpaperItem& item, const QString& resolution) const
+{
+    return m_failures.value(videoKey(item.id, resolution));
+}
+
+void PreviewVideos::endPreviewTransfer(quint64 transferId, bool success, const QString& failure)
 {
     // Cancelled while its file was put in place: the file stays for a later request.
     if (!m_previewTransfers.contains(transferId))
@@ -298,10 +304,12 @@ void PreviewVideos::endPreviewTransfer(quint64 transferId, bool success, const Q
     // Taken first: a completion may ask for the same preview again.
     const PreviewTransfer transfer = m_previewTransfers.take(transferId);
     PlayerPtr player;
-    if (success)
+    if (success) {
         player = makeLoopingPreviewPlayer(transfer.key, transfer.target);
-    else
-        logLine(failedStepKey, detail);
+    } else {
+        qCWarning(lcLibrary).noquote() << "Preview video" << transfer.downloadId << "not kept:" << failure;
+        m_failures.insert(transfer.key, failure);
+    }
     emit previewFinished(transfer.downloadId, success);
     for (const PreviewWaiter& waiter : transfer.waiting)
         waiter.deliver(player);

@@ -66,6 +66,9 @@ public:
     // its progress reports stop and previewFinished() tells its end. Nothing happens
     // for a request that was answered already or for 0. Main thread.
     void cancelVideoPreview(PreviewRequest request);
+    // Why the last download of the item's preview at `resolution` gave no player, as a
+    // person reads it; empty when it did not fail (or runs again). Main thread.
+    QString failureText(const WallpaperItem& item, const QString& resolution) const;
     // Whether a preview download runs (its partial file is in the cache folder).
     bool isDownloading() const { return !m_previewTransfers.isEmpty(); }
 
@@ -108,7 +111,8 @@ private:
     void schedulePreviewProgressTick();
     void previewTransferEnded(quint64 transferId, const DownloadTransfer::Outcome& outcome);
     void previewFilePlaced(quint64 transferId, const std::optional<QString>& error);
-    void endPreviewTransfer(quint64 transferId, bool success, const QString& failedStepKey, const QString& detail);
+    // `failure`: what a person is told of a failed download.
+    void endPreviewTransfer(quint64 transferId, bool success, const QString& failure);
     // Ends the downloads still running (at destruction).
     void endPreviewTransfers();
 
@@ -117,6 +121,7 @@ private:
     QNetworkAccessManager m_network;
     QCache<QString, PlayerPtr> m_videoPlayerCache;      // main thread only
     QHash<quint64, PreviewTransfer> m_previewTransfers; // main thread only
+    QHash<QString, QString> m_failures;                 // by video key, main thread only
     bool m_previewTickScheduled = false;
     quint64 m_nextPreviewTransfer = 1;
     PreviewRequest m_nextPreviewRequest = 1;

@@ -121,13 +121,24 @@ RememberedFileState VideoWallpaperMemory::checkFile(const QString& path, MediaPr
         const int error = errno;
         if (error == EACCES)
             return RememberedFileState::unreadable;
+        // Links that lead round in a loop never lead to a file, whatever is mounted.
+        if (error == ELOOP)
+            return RememberedFileState::notRegular;
         if (error != ENOENT && error != ENOTDIR)
             return RememberedFileState::unreachable;
         // A link whose target is not there, or a folder that is not there: a drive
-        // not mounted (yet) looks so. Only a file missing from its folder is gone.
+        // not mounted (yet) looks so. Only a file missing from its folder is gone, at
+        // the end of a link too.
         struct stat link {};
-        if (::lstat(name.constData(), &link) == 0)
+        if (::lstat(name.constData(), &link) == 0) {
+            const QString target = QFileInfo(path).symLinkTarget();
+            struct stat targetFolder {};
+            const QByteArray targetFolderName = FileNames::encodeName(QFileInfo(target).absolutePath());
+            if (!target.isEmpty() && ::stat(targetFolderName.constData(), &targetFolder) == 0
+                && S_ISDIR(targetFolder.st_mode))
+                return RememberedFileState::gone;
             return RememberedFileState::unreachable;
+        }
         struct stat folder {};
         const QByteArray folderName = FileNames::encodeName(QFileInfo(path).absolutePath());
         if (::stat(folderName.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
@@ -136,6 +147,10 @@ RememberedFileState VideoWallpaperMemory::checkFile(const QString& path, MediaPr
     }
     if (!S_ISREG(file.st_mode))
         return RememberedFileState::notRegular;
+    // Nothing to play in no bytes; the kernel's own files (/proc, /sys) say so too,
+    // and reading them fails in ways that look like a drive that went away.
+    if (file.st_size == 0)
+        return RememberedFileState::notMedia;
     // Opened without waiting, as the probe will open it.
     const int opened = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (opened < 0)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -96,7 +97,99 @@ bool isVectorFormat(const QByteArray& format)
 {
     return format == "svg" || format == "svgz";
 }
+
+// Puts the device back where a reader left it, whatever the header's reading did.
+class KeepPosition {
+public:
+    explicit KeepPosition(QIODevice& device) : m_device(device), m_position(device.pos()) {}
+    ~KeepPosition() { m_device.seek(m_position); }
+    KeepPosition(const KeepPosition&) = delete;
+    KeepPosition& operator=(const KeepPosition&) = delete;
+
+private:
+    QIODevice& m_device;
+    qint64 m_position;
+};
+
+// The segments a header holds before its frame (Exif, colour profiles, tables): more
+// than any real file has.
+constexpr int kMaxHeaderSegments = 256;
+constexpr qint64 kCoefficientBytesPerBlock = 64 * 2;
 } // namespace
+
+qint64 PictureLimits::progressiveJpegHolding(QIODevice& device)
+{
+    if (!device.isOpen() || device.isSequential())
+        return 0;
+    const KeepPosition keep(device);
+    if (!device.seek(0))
+        return 0;
+    const auto readBytes = [&device](int count) {
+        const QByteArray bytes = device.read(count);
+        return bytes.size() == count ? bytes : QByteArray();
+    };
+    const auto word = [](const QByteArray& bytes, int at) {
+        return (int(uchar(bytes.at(at))) << 8) | int(uchar(bytes.at(at + 1)));
+    };
+    if (readBytes(2) != QByteArray("\xFF\xD8", 2))
+        return 0;
+    for (int segment = 0; segment < kMaxHeaderSegments; ++segment) {
+        QByteArray marker = readBytes(2);
+        if (marker.isEmpty() || uchar(marker.at(0)) != 0xFF)
+            return 0;
+        while (uchar(marker.at(1)) == 0xFF) { // fill bytes before a marker
+            const QByteArray next = readBytes(1);
+            if (next.isEmpty())
+                return 0;
+            marker[1] = next.at(0);
+        }
+        const int code = uchar(marker.at(1));
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7))
+            continue; // markers without a segment
+        if (code == 0xDA || code == 0xD9)
+            return 0; // the scans began without a frame
+        const QByteArray lengthBytes = readBytes(2);
+        if (lengthBytes.isEmpty() || word(lengthBytes, 0) < 2)
+            return 0;
+        const int length = word(lengthBytes, 0) - 2;
+        const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+        if (!frame) {
+            if (!device.seek(device.pos() + length))
+                return 0;
+            continue;
+        }
+        // Progressive frames: SOF2, SOF6, SOF10, SOF14. Any other keeps a few rows only.
+        if (code != 0xC2 && code != 0xC6 && code != 0xCA && code != 0xCE)
+            return 0;
+        const QByteArray frameBytes = readBytes(length);
+        if (frameBytes.size() < 6)
+            return 0;
+        const qint64 height = word(frameBytes, 1);
+        const qint64 width = word(frameBytes, 3);
+        const int components = uchar(frameBytes.at(5));
+        if (frameBytes.size() < 6 + 3 * components || components == 0)
+            return 0;
+        int maxH = 1;
+        int maxV = 1;
+        for (int c = 0; c < components; ++c) {
+            const int sampling = uchar(frameBytes.at(6 + 3 * c + 1));
+            maxH = std::max(maxH, sampling >> 4);
+            maxV = std::max(maxV, sampling & 0x0F);
+        }
+        qint64 blocks = 0;
+        for (int c = 0; c < components; ++c) {
+            const int sampling = uchar(frameBytes.at(6 + 3 * c + 1));
+            const qint64 h = std::max(1, sampling >> 4);
+            const qint64 v = std::max(1, sampling & 0x0F);
+            // Rows and columns of blocks, rounded up to whole units of the component.
+            const qint64 columns = (width * h + 8 * maxH - 1) / (8 * maxH);
+            const qint64 rows = (height * v + 8 * maxV - 1) / (8 * maxV);
+            blocks += ((columns + h - 1) / h * h) * ((rows + v - 1) / v * v);
+        }
+        return blocks * kCoefficientBytesPerBlock;
+    }
+    return 0;
+}
 
 bool PictureLimits::allows(const QSize& size)
 {
@@ -114,9 +207,21 @@ std::optional<PictureLimits::Refusal> PictureLimits::refusal(QImageReader& reade
                                   << "pixels, more than" << MaxPixels;
         return Refusal::tooManyPixels;
     }
+    QIODevice* device = reader.device();
+    if (device && (reader.format() == "jpeg" || reader.format() == "jpg")) {
+        const qint64 holding = progressiveJpegHolding(*device);
+        if (holding > DecoderHoldingLimitMiB * 1024 * 1024) {
+            qCWarning(area).noquote() << QStringLiteral("Not decoded: the progressive JPEG of %1 x %2 pixels would "
+                                                        "hold %3 MiB while it is read, more than %4 MiB")
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(holding / (1024 * 1024))
+                                             .arg(DecoderHoldingLimitMiB);
+            return Refusal::tooManyPixels;
+        }
+    }
     // The file's bytes against what its pixels can take, where both are known before
     // decoding. A drawing's size says nothing of its data.
-    const QIODevice* device = reader.device();
     if (!size.isValid() || size.isEmpty() || !device || device->isSequential() || isVectorFormat(reader.format()))
         return std::nullopt;
     const qint64 bytes = device->size();

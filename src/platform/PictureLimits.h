@@ -23,7 +23,10 @@ namespace muralis {
 // 100 pixels with gigabytes of compressed data behind them), and no decode may
 // allocate more than AllocationLimitMiB. Pictures are read through stoppable devices,
 // whose reads fail once the program ends or once the decode has taken DecodeBudget
-// of processor time, so that no decode holds up the quit or a core for long.
+// of processor time, so that no decode holds up the quit or a core for long. A
+// decoder that holds more than the picture while it reads (a progressive JPEG keeps
+// every coefficient of the whole picture until its last scan, scaled or not) is held
+// to DecoderHoldingLimitMiB by what the header tells, before it begins.
 class PictureLimits final {
 public:
     // Larger than any photo of the catalogue (12000 x 8000) or wallpaper a screen shows.
@@ -31,6 +34,10 @@ public:
     // What one decode may allocate: a whole picture of 64 million pixels; larger ones
     // are decoded scaled.
     static constexpr int AllocationLimitMiB = 256;
+    // What a decoder may hold besides the picture it makes: a progressive JPEG of
+    // 12000 x 8000 pixels with its colours at half resolution (275 MiB) passes, one of
+    // 12000 x 12000 in full colour (824 MiB) is refused.
+    static constexpr qint64 DecoderHoldingLimitMiB = 300;
     // The most data a picture holds for each of its pixels (a TIFF of 32-bit floating
     // point RGBA stored uncompressed), and the room beside it for what a file carries
     // besides its pixels (a colour profile, Exif data, a thumbnail).
@@ -43,6 +50,12 @@ public:
         tooManyPixels, // more than MaxPixels
         tooMuchData,   // more bytes than its pixels can take
     };
+
+    // The bytes libjpeg holds for the coefficients of the progressive JPEG on `device`
+    // (two bytes for each of the 64 of every block of every component), read from its
+    // header; 0 for any other picture or a header that cannot be read. The device's
+    // position is left where it was.
+    static qint64 progressiveJpegHolding(QIODevice& device);
 
     // Whether a picture of `size` may be decoded; a size the header does not tell is
     // left to the decoder's own allocation limit.

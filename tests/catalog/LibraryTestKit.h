@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -175,6 +176,14 @@ public:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).array();
+    }
+    // The names the journal of downloads in flight lists, whoever noted them.
+    static QStringList journalNames(const QString& path)
+    {
+        QStringList names;
+        for (const QJsonValue& entry : readArray(path))
+            names << (entry.isString() ? entry.toString() : entry.toObject().value(u"name").toString());
+        return names;
     }
     static void writeBytes(const QString& path, const QByteArray& bytes)
     {

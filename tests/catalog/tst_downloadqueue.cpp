@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -47,6 +48,7 @@ private slots:
     void runningOrPresentDownloadIsNotStartedAgain();
     void progressCarriesSpeedAndFeedsAWaitingSetRequest();
     void cancelledDownloadLeavesNothingBehind();
+    void anotherProcessesStartSparesADownloadInFlight();
     void deletionSparesAFileDownloadedAgainMeanwhile();
     void recordThatCannotBeSavedLeavesNoFile_data();
     void recordThatCannotBeSavedLeavesNoFile();
@@ -185,6 +187,10 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
     QVERIFY(!f.rig.notices.notification(QStringLiteral("download_photo_1_large2x")));
     QCOMPARE(f.rig.progressReports.last().progress, 1.0);
     QVERIFY(partialFiles(f.rig.downloads()).isEmpty());
+    // The thumbnail was made under a noted name too, which left with it.
+    QVERIFY(partialFiles(f.rig.thumbnails()).isEmpty());
+    f.rig.settle();
+    QVERIFY(LibraryRig::journalNames(f.rig.journalFile()).isEmpty());
 }
 
 // The pieces of the body arrive on the main thread and are written by a worker
@@ -354,10 +360,10 @@ void TestDownloadQueue::failuresEndOnceAndLeaveTheLibraryAlone_data()
     // Something arrives all the time, far too little to ever end.
     QTest::newRow("transfer trickles below the floor") << "trickle"
                                                        << "download_too_slow" << true;
-    // A small compressed answer that inflates past the photo limit is too large, not
-    // a failed connection.
+    // Answers are asked for as they are: a compressed one, which would inflate far past
+    // the photo limit before the limit could count it, is refused uninflated and says so.
     QTest::newRow("compressed answer that inflates past the limit") << "bomb"
-                                                                    << "download_photo_too_large" << false;
+                                                                    << "download_compressed_answer" << true;
 }
 
 void TestDownloadQueue::failuresEndOnceAndLeaveTheLibraryAlone()
@@ -425,9 +431,6 @@ void TestDownloadQueue::failuresEndOnceAndLeaveTheLibraryAlone()
     QString message = !isKey ? expected
         : exact              ? textOf(rig, expected.toLatin1().constData())
                              : textOf(rig, expected.toLatin1().constData()) + QStringLiteral(": ");
-    if (failure == u"bomb") // the limit's text, after "Download failed: "
-        message = textOf(rig, "download_failed") + QStringLiteral(": ")
-            + textOf(rig, "download_photo_too_large").section(QStringLiteral("{size}"), 0, 0);
     QCOMPARE(rig.completions.size(), 1);
     const DownloadOutcome done = rig.completions.first();
     QCOMPARE(done.success, false);
@@ -522,6 +525,7 @@ void TestDownloadQueue::refusalsAndRedirectsSayWhatHappened()
 
 // A photo may be 100 MiB, a video what the disk has free less a margin: an answer that
 // announces more ends before its body is read, one that brings more while it arrives.
+// The margin never leaves a small video without room on a disk with some.
 void TestDownloadQueue::oversizedAnswersAreRefused_data()
 {
     QTest::addColumn<bool>("video");
@@ -531,6 +535,8 @@ void TestDownloadQueue::oversizedAnswersAreRefused_data()
     QTest::newRow("photo announcing 100 MiB and a byte on the transfer") << false << "transfer" << 2;
     QTest::newRow("video announcing more than the disk holds") << true << "check" << 1;
     QTest::newRow("video bringing more than the disk has free, unannounced") << true << "arrival" << 2;
+    // A small disk keeps half its room free: a small video still fits.
+    QTest::newRow("small video on a small disk") << true << "small" << 2;
 }
 
 void TestDownloadQueue::oversizedAnswersAreRefused()
@@ -541,10 +547,10 @@ void TestDownloadQueue::oversizedAnswersAreRefused()
     LibraryRig rig;
     // A disk of its own, with room for a few MiB more than the margin a video leaves.
     std::optional<FullDisk> disk;
-    if (way == u"arrival") {
+    // A disk of 12 MiB: a video may take 6 of them.
+    if (way == u"arrival" || way == u"small") {
         QVERIFY(QDir().mkpath(rig.downloads()));
-        const qint64 size = AnswerLimits::VideoFreeSpaceMarginBytes + 4 * AnswerLimits::MiB;
-        if (!disk.emplace(rig.downloads(), QString::number(size)).mounted())
+        if (!disk.emplace(rig.downloads(), QString::number(12 * AnswerLimits::MiB)).mounted())
             QSKIP("This system does not let the test mount a small file system");
     }
     const qint64 announced
@@ -552,9 +558,11 @@ void TestDownloadQueue::oversizedAnswersAreRefused()
     TestHttpServer server;
     server.route("GET", video ? QStringLiteral("/videos/*") : QStringLiteral("/photos/*"), [=](const HttpRequest& r) {
         const bool head = r.method == "HEAD";
+        if (way == u"small")
+            return HttpResponse::bytes(kClipBody, "video/mp4");
         if (way == u"arrival") {
             HttpResponse response = HttpResponse::bytes(
-                CatalogueFixtures::mp4Bytes(QByteArray(6 * AnswerLimits::MiB, '\0')), "video/mp4");
+                CatalogueFixtures::mp4Bytes(QByteArray(8 * AnswerLimits::MiB, '\0')), "video/mp4");
             response.chunked = !head; // no length, on the check either
             response.omitContentLength = head;
             return response;
@@ -576,6 +584,11 @@ void TestDownloadQueue::oversizedAnswersAreRefused()
 
     QCOMPARE(server.requestCount(), requests);
     const QString error = rig.completions.first().error.value_or(QString());
+    if (way == u"small") {
+        QVERIFY2(rig.completions.first().success, qPrintable(error));
+        QCOMPARE(store.downloadedItems().size(), 1);
+        return;
+    }
     const QString reason = textOf(rig, video ? "download_video_too_large" : "download_photo_too_large");
     const QString prefix = textOf(rig, "download_failed") + QStringLiteral(": ") + reason.left(reason.indexOf(u'{'));
     QVERIFY2(error.startsWith(prefix), qPrintable(error));
@@ -880,6 +893,55 @@ void TestDownloadQueue::runningOrPresentDownloadIsNotStartedAgain()
     QVERIFY(QFile::exists(f.store.downloadedItems().first().filePath));
 }
 
+// A second process of the program (a second start, the command-line driver) starting
+// while a download runs in the first leaves that download's partial file alone: the
+// journal says whose it is, and that process still runs. The download then ends well.
+// The second process is this test run again in a child, over the same data folder.
+void TestDownloadQueue::anotherProcessesStartSparesADownloadInFlight()
+{
+    constexpr auto kOtherStart = "MURALIS_TEST_OTHER_START";
+    if (qEnvironmentVariableIsSet(kOtherStart)) {
+        // The child: a start of the library over the first process's folder, its sweep included.
+        FakeScheduler scheduler;
+        GlobalNotificationManager notices(scheduler);
+        FakeMediaProbe probe;
+        LibraryStore store(qEnvironmentVariable(kOtherStart), scheduler, notices, probe);
+        QVERIFY(test::pumpUntil(scheduler, [&] { return store.isLoaded(); }));
+        scheduler.runPending();
+        return;
+    }
+    TestHttpServer server;
+    HttpResponse slow = HttpResponse::bytes(kPhotoBody, "image/jpeg");
+    slow.pieceSize = int(kPhotoBody.size() / 4 + 1);
+    slow.pieceDelayMs = 700;
+    server.route("GET", QStringLiteral("/photos/*"), slow);
+    LibraryRig rig;
+    rig.open();
+    const WallpaperItem item = photoItem(1, server.url());
+    rig.queue->downloadWallpaper(item, QStringLiteral("large2x"));
+    QVERIFY(rig.pumpUntil([&] { return !rig.progressReports.isEmpty(); })); // the first piece came
+    rig.settle();
+    const QStringList partial = partialFiles(rig.downloads());
+    QCOMPARE(partial.size(), 1);
+
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kOtherStart), rig.documents());
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationFilePath(),
+                test::ownTestArguments({QStringLiteral("anotherProcessesStartSparesADownloadInFlight")}));
+    QVERIFY(other.waitForFinished(30000));
+    QCOMPARE(other.exitCode(), 0);
+
+    QCOMPARE(partialFiles(rig.downloads()), partial);
+    QVERIFY(rig.pumpUntil([&] { return !rig.completions.isEmpty(); }, 20000));
+    QVERIFY2(rig.completions.first().success, qPrintable(rig.completions.first().error.value_or(QString())));
+    rig.settle();
+    QCOMPARE(LibraryRig::readBytes(rig.store->downloadedItems().first().filePath), kPhotoBody);
+    QVERIFY(partialFiles(rig.downloads()).isEmpty());
+}
+
 // A download stalled halfway is cancelled: it ends at once as a failure that says
 // so, with no error notice (the user asked for it), no record and no partial file.
 void TestDownloadQueue::cancelledDownloadLeavesNothingBehind()
@@ -899,7 +961,7 @@ void TestDownloadQueue::cancelledDownloadLeavesNothingBehind()
     // The journal names the partial file while it is written: a stopped program has it removed at the next start.
     const QStringList partial = partialFiles(rig.downloads());
     QCOMPARE(partial.size(), 1);
-    QCOMPARE(LibraryRig::readArray(rig.journalFile()), QJsonArray{partial.first()});
+    QCOMPARE(LibraryRig::journalNames(rig.journalFile()), partial);
     queue.cancelDownload(QStringLiteral("photo_1_large2x"));
     QVERIFY(!queue.isDownloading(QStringLiteral("photo_1_large2x")));
     QCOMPARE(rig.completions.size(), 1);

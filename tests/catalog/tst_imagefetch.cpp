@@ -125,6 +125,8 @@ void TestImageFetch::decodesOnlyWholePicturesWithinTheLimit_data()
     QTest::newRow("not a picture") << QByteArray("<html>payment page</html>") << 200 << false << false;
     QTest::newRow("picture with an error status") << encoded(QSize(30, 30), "PNG") << 404 << false << false;
     QTest::newRow("empty") << QByteArray() << 200 << false << false;
+    // Cut short, with a length to match: decoded half grey, a thumbnail would keep it so.
+    QTest::newRow("jpeg cut short") << encoded(QSize(300, 400), "JPEG").chopped(600) << 200 << false << false;
 }
 
 void TestImageFetch::decodesOnlyWholePicturesWithinTheLimit()

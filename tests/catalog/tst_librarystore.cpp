@@ -22,6 +22,8 @@ private slots:
     void loadsBothFilesInOrderAndTogglesFavourites();
     void damagedRecordIsSkippedAndTheFileKeptAside();
     void unreadableFileIsKeptAsideBeforeItIsReplaced();
+    void damagedDownloadsListFindsItsFilesAgain_data();
+    void damagedDownloadsListFindsItsFilesAgain();
     void damagedFileIsKeptAsideOnlyOnce();
     void whatIsNotARegularFileIsKeptAsideUnread_data();
     void whatIsNotARegularFileIsKeptAsideUnread();
@@ -41,6 +43,7 @@ private slots:
     void journalThatCannotBeReadIsKeptAside();
     void unsavedRecordTakesBackOnlyWhatTheJournalNames_data();
     void unsavedRecordTakesBackOnlyWhatTheJournalNames();
+    void staleJournalEntrySparesTheFileThePersonPutThere();
     void worksOnRealWorkerThreads();
 };
 
@@ -412,6 +415,75 @@ void TestLibraryStore::unreadableFileIsKeptAsideBeforeItIsReplaced()
     QVERIFY(!store.favoritesUnreadable()); // a list of its own is on disk now
 }
 
+// A downloads list that cannot be read whole is told to the person, and the files of
+// the downloads folder that no record names are found again: one record per item (its
+// newest file, with its thumbnail), saved, so the page lists them and the next start
+// reads them. A file not named as the program names its files stays unlisted.
+void TestLibraryStore::damagedDownloadsListFindsItsFilesAgain_data()
+{
+    QTest::addColumn<QByteArray>("listTail"); // appended to the list's one good record
+    QTest::addColumn<int>("found");           // files found again
+    QTest::newRow("a damaged record") << QByteArray(", {\"id\": 1}]") << 2;
+    QTest::newRow("unreadable list") << QByteArray(", {") << 3;
+}
+
+void TestLibraryStore::damagedDownloadsListFindsItsFilesAgain()
+{
+    QFETCH(QByteArray, listTail);
+    QFETCH(int, found);
+    const QStringList listed{QStringLiteral("photo_1"), QStringLiteral("photo_2"), QStringLiteral("video_3")};
+    LibraryRig rig;
+    const QUrl base(QStringLiteral("https://x.invalid"));
+    const DownloadedItem kept = downloadedRecord(rig, photoItem(1, base), QStringLiteral("large"));
+    const auto file = [&](const QString& name, int daysOld) {
+        const QString path = rig.downloads() + u'/' + name;
+        LibraryRig::writeBytes(path, "bytes of " + name.toUtf8());
+        QFile touched(path);
+        [&] {
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysOld),
+                                        QFileDevice::FileModificationTime));
+        }();
+        return path;
+    };
+    file(kept.fileName, 5);
+    file(QStringLiteral("Thumbnails/thumb_photo_1.jpg"), 5);
+    file(QStringLiteral("photo_2_medium.jpg"), 4); // an older size of the same item
+    const QString newest = file(QStringLiteral("photo_2_large2x.jpg"), 3);
+    const QString thumbnail = file(QStringLiteral("Thumbnails/thumb_photo_2.jpg"), 3);
+    const QString video = file(QStringLiteral("video_3_large.mp4"), 2);
+    file(QStringLiteral("holiday.jpg"), 1);
+    LibraryRig::writeBytes(rig.downloadsFile(), arrayOf({kept.toJson()}).trimmed().chopped(1) + listTail);
+
+    LibraryStore& store = rig.open();
+    const auto ids = [&store] {
+        QStringList names;
+        for (const DownloadedItem& item : store.downloadedItems())
+            names << item.wallpaper.id;
+        names.sort();
+        return names;
+    };
+    QCOMPARE(ids(), listed);
+    const std::optional<DownloadedItem> photo = store.downloadedRecord(photoItem(2, base));
+    QVERIFY(photo.has_value());
+    QCOMPARE(photo->filePath, newest);
+    QCOMPARE(photo->resolution, QStringLiteral("large2x"));
+    QCOMPARE(photo->thumbnailPath, std::optional<QString>(thumbnail));
+    QVERIFY(store.isDownloaded(videoItem(3, base), QStringLiteral("large")));
+    QCOMPARE(
+        rig.errorNotices(),
+        QStringList{
+            L(QStringLiteral("downloads_list_damaged")).replace(QStringLiteral("{count}"), QString::number(found))});
+    QCOMPARE(asideFiles(rig.documents(), QStringLiteral("downloaded_items.json")).size(), 1);
+    rig.settle();
+
+    // Saved: the next start lists them again, without a further word.
+    LibraryStore& again = rig.open();
+    QCOMPARE(again.downloadedItems().size(), listed.size());
+    QCOMPARE(rig.errorNotices().size(), 1);
+    QVERIFY(QFileInfo::exists(video));
+}
+
 void TestLibraryStore::damagedFileIsKeptAsideOnlyOnce()
 {
     LibraryRig rig;
@@ -608,8 +680,10 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     LibraryRig rig;
     QDir().mkpath(rig.downloads());
     const QDateTime now = rig.scheduler.now();
-    auto leftover = [&](const QDateTime& modified) {
-        QTemporaryFile file(rig.downloads() + u'/' + QString::fromLatin1(DownloadTransfer::PartialFileTemplate));
+    QDir().mkpath(rig.thumbnails());
+    auto leftover = [&](const QDateTime& modified, const QString& folder = {}) {
+        QTemporaryFile file((folder.isEmpty() ? rig.downloads() : folder) + u'/'
+                            + QString::fromLatin1(DownloadTransfer::PartialFileTemplate));
         file.setAutoRemove(false);
         [&] { QVERIFY(file.open()); }();
         file.write("partial");
@@ -622,13 +696,20 @@ void TestLibraryStore::partialDownloadsOlderThanADayGoAtStart()
     // A transfer the last run noted in its journal: it goes at once, even beside a
     // list that cannot be read whole.
     const QString inFlight = leftover(now.addSecs(-60));
-    LibraryRig::writeBytes(rig.journalFile(), QJsonDocument(QJsonArray{QFileInfo(inFlight).fileName()}).toJson());
+    // A thumbnail being made is noted the same way.
+    const QString thumbnailInFlight = leftover(now.addSecs(-60), rig.thumbnails());
+    LibraryRig::writeBytes(rig.journalFile(),
+                           QJsonDocument(QJsonArray::fromStringList(
+                                             {QFileInfo(inFlight).fileName(),
+                                              QStringLiteral("Thumbnails/") + QFileInfo(thumbnailInFlight).fileName()}))
+                               .toJson());
     LibraryRig::writeBytes(rig.downloadsFile(), "[{\"id\": 1}]");
 
     rig.open();
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(QFileInfo::exists(recent));
     QVERIFY(!QFileInfo::exists(inFlight));
+    QVERIFY(!QFileInfo::exists(thumbnailInFlight));
     QVERIFY(LibraryRig::readArray(rig.journalFile()).isEmpty());
 }
 
@@ -859,7 +940,7 @@ void TestLibraryStore::journalThatCannotBeReadIsKeptAside()
     QCOMPARE(aside.size(), 1);
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(rig.store->journal()->add({listed}));
-    QCOMPARE(LibraryRig::readArray(path), QJsonArray{QStringLiteral("photo_1_large.jpg")});
+    QCOMPARE(LibraryRig::journalNames(path), QStringList{QStringLiteral("photo_1_large.jpg")});
 }
 
 // The list cannot name a finished download: its record goes, and of the files it
@@ -904,6 +985,33 @@ void TestLibraryStore::unsavedRecordTakesBackOnlyWhatTheJournalNames()
     if (!noted)
         QCOMPARE(LibraryRig::readBytes(record.filePath), bytes);
     QVERIFY(!store.journal()->lists(record.filePath));
+}
+
+// The journal names a placed file by what it is, not only by its name: an entry left
+// behind by a write that failed does not take the file the person later put under
+// that name for the program's.
+void TestLibraryStore::staleJournalEntrySparesTheFileThePersonPutThere()
+{
+    LibraryRig rig;
+    QDir().mkpath(rig.downloads());
+    const QString placed = rig.downloads() + QStringLiteral("/photo_4_large.jpg");
+    const QString incoming = rig.downloads() + QStringLiteral("/.download-abcdef.part");
+    LibraryRig::writeBytes(incoming, "the program's download");
+    {
+        DownloadJournal journal(rig.journalFile(), rig.downloads());
+        QVERIFY(journal.addPlacing(placed, incoming));
+        QVERIFY(QFile::rename(incoming, placed));
+        QVERIFY(journal.stillNotes(placed));
+        // The run ends before its record is saved, and the file is deleted; the person
+        // puts a picture of their own under the same name.
+        QVERIFY(QFile::remove(placed));
+        QTest::qWait(20); // a later time, whatever the file system's resolution
+        LibraryRig::writeBytes(placed, "the person's own picture");
+        QVERIFY(!journal.stillNotes(placed));
+    }
+    rig.open();
+    QCOMPARE(LibraryRig::readBytes(placed), QByteArray("the person's own picture"));
+    QVERIFY(!QFileInfo::exists(rig.journalFile()));
 }
 
 void TestLibraryStore::worksOnRealWorkerThreads()

@@ -716,6 +716,15 @@ private slots:
                                   << "not a file" << none << false;
         QTest::newRow("a folder that cannot be read") << all << false << false << "locked folder"
                                                       << "" << none << true;
+        // Links that never lead to a video, whatever is mounted later, are told once.
+        QTest::newRow("a loop of links") << all << false << false << "link loop"
+                                         << "not a file" << none << false;
+        QTest::newRow("a link whose file is gone") << all << false << false << "dangling link"
+                                                   << "gone" << none << false;
+        QTest::newRow("a link into a drive not mounted") << all << false << false << "link to no folder"
+                                                         << "" << none << true;
+        QTest::newRow("a file of the kernel's (/proc/self/mem)") << all << false << false << "kernel file"
+                                                                 << "not media" << none << false;
     }
     void rememberedVideoPlaysAgain()
     {
@@ -749,6 +758,16 @@ private slots:
             QVERIFY(::mkfifo(QFile::encodeName(clip).constData(), 0600) == 0);
         if (file == QStringLiteral("device"))
             QVERIFY(QFile::link(QStringLiteral("/dev/null"), clip));
+        if (file == u"link loop") {
+            QVERIFY(QFile::link(f.dir.filePath(QStringLiteral("other.mp4")), clip));
+            QVERIFY(QFile::link(clip, f.dir.filePath(QStringLiteral("other.mp4"))));
+        }
+        if (file == u"dangling link")
+            QVERIFY(QFile::link(f.dir.filePath(QStringLiteral("deleted.mp4")), clip));
+        if (file == u"link to no folder")
+            QVERIFY(QFile::link(f.dir.filePath(QStringLiteral("drive/sea.mp4")), clip));
+        if (file == u"kernel file")
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), clip));
         if (file == QStringLiteral("locked folder")) {
             QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("locked"))));
             clip = f.dir.filePath(QStringLiteral("locked/sea.mp4"));

@@ -10,10 +10,12 @@
 #include "platform/Places.h"
 #include "platform/QuotedFileName.h"
 #include "platform/RegularFileRead.h"
+#include "platform/ScaledPictureRead.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/CatalogueFixtures.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
+#include "support/ProcessFigures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -60,6 +62,8 @@ private slots:
     void logAreasAreTurnedUpAndDownByRules();
     void picturesBeyondTheirBudgetAreRefusedQuickly_data();
     void picturesBeyondTheirBudgetAreRefusedQuickly();
+    void progressiveJpegsAreHeldToTheDecodersBudget_data();
+    void progressiveJpegsAreHeldToTheDecodersBudget();
 };
 
 namespace {
@@ -598,6 +602,48 @@ void TestPlatformBasics::picturesBeyondTheirBudgetAreRefusedQuickly()
         QCOMPARE(!image.isNull(), decoded);
         QVERIFY2(cpuMs() - start < withinMs, qPrintable(QString::number(cpuMs() - start)));
     }
+}
+
+// A progressive JPEG keeps every coefficient of the whole picture while it is read,
+// whatever size it is decoded at: 12000 x 12000 pixels cost libjpeg over 400 MiB
+// (in full colour over 800), a picture of 1.7 MB. One past the decoder's budget is
+// refused by its header, before anything is held; one within it decodes, scaled for
+// a thumbnail, and memory grows by no more than the budget. A baseline JPEG of the
+// same size holds a few rows only.
+void TestPlatformBasics::progressiveJpegsAreHeldToTheDecodersBudget_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("allowed");
+    using test::CatalogueFixtures;
+    QTest::newRow("progressive, 12000 x 12000 by its header")
+        << CatalogueFixtures::progressiveJpeg(QSize(64, 64), QSize(12000, 12000)) << false;
+    QTest::newRow("progressive, 2400 x 1600") << CatalogueFixtures::progressiveJpeg(QSize(2400, 1600)) << true;
+    QTest::newRow("baseline, 2400 x 1600") << CatalogueFixtures::jpeg(QSize(2400, 1600)) << true;
+}
+
+void TestPlatformBasics::progressiveJpegsAreHeldToTheDecodersBudget()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, allowed);
+    QVERIFY(!bytes.isEmpty());
+    constexpr qint64 MiB = 1024 * 1024;
+    const std::unique_ptr<QIODevice> buffer = PictureLimits::stoppableBuffer(bytes);
+    QImageReader reader(buffer.get());
+    const QSize size = reader.size();
+    const qint64 holding = PictureLimits::progressiveJpegHolding(*buffer);
+    QCOMPARE(holding > PictureLimits::DecoderHoldingLimitMiB * MiB, !allowed);
+    QCOMPARE(PictureLimits::allows(reader, lcLibrary), allowed);
+    if (!allowed)
+        return;
+    // The header's reading left the reader where it was: the picture decodes whole.
+    const std::optional<qint64> before = test::processStatusKiB(QStringLiteral("self"), "VmRSS");
+    const QImage thumbnail = readScaledPicture(reader, size.scaled(QSize(300, 300), Qt::KeepAspectRatio));
+    QCOMPARE(thumbnail.size(), size.scaled(QSize(300, 300), Qt::KeepAspectRatio));
+    QVERIFY(thumbnail.pixel(150, 100) != thumbnail.pixel(10, 10));
+    const std::optional<qint64> peak = test::processStatusKiB(QStringLiteral("self"), "VmHWM");
+    if (before && peak)
+        QVERIFY2(*peak - *before < PictureLimits::DecoderHoldingLimitMiB * 1024,
+                 qPrintable(QString::number(*peak - *before)));
 }
 
 MURALIS_TEST_MAIN(TestPlatformBasics)

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -189,15 +190,17 @@ QByteArray CatalogueFixtures::png(QSize size, QColor color)
     return encode(size, color, "PNG");
 }
 
-QByteArray CatalogueFixtures::pngBomb(QSize size, qint64 inflatedBytes)
+namespace {
+constexpr qint64 kZeroPiece = 1024 * 1024;
+
+// One MiB of zeros, deflated raw and flushed whole: a piece that stands on its own,
+// so that a stream can be that piece again and again, then an empty last block.
+QByteArray deflatedZeroPiece()
 {
-    // One MiB of zeros, deflated raw and flushed whole: a piece that stands on its own,
-    // so that the stream is that piece again and again, then an empty last block.
-    constexpr qint64 kPiece = 1024 * 1024;
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    QByteArray zeros(kPiece, '\0');
-    QByteArray piece(kPiece / 100, '\0');
+    QByteArray zeros(kZeroPiece, '\0');
+    QByteArray piece(kZeroPiece / 100, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
     stream.avail_in = uInt(zeros.size());
     stream.next_out = reinterpret_cast<Bytef*>(piece.data());
@@ -205,6 +208,62 @@ QByteArray CatalogueFixtures::pngBomb(QSize size, qint64 inflatedBytes)
     deflate(&stream, Z_FULL_FLUSH);
     piece.truncate(piece.size() - qsizetype(stream.avail_out));
     deflateEnd(&stream);
+    return piece;
+}
+} // namespace
+
+QByteArray CatalogueFixtures::gzipBomb(qint64 inflatedBytes)
+{
+    const QByteArray piece = deflatedZeroPiece();
+    const qint64 pieces = std::max<qint64>(1, inflatedBytes / kZeroPiece);
+    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    gzip.reserve(qsizetype(pieces) * piece.size() + 32);
+    for (qint64 i = 0; i < pieces; ++i)
+        gzip += piece;
+    gzip += QByteArray("\x03\x00", 2); // a last, empty block
+    const QByteArray zeros(kZeroPiece, '\0');
+    const uLong pieceCrc = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+    uLong crc = 0;
+    for (qint64 i = 0; i < pieces; ++i)
+        crc = crc32_combine(crc, pieceCrc, z_off_t(kZeroPiece));
+    const quint32 size = quint32(quint64(pieces * kZeroPiece) & 0xffffffffu);
+    for (const quint32 value : {quint32(crc), size})
+        for (int shift : {0, 8, 16, 24})
+            gzip += char((value >> shift) & 0xff);
+    return gzip;
+}
+
+QByteArray CatalogueFixtures::progressiveJpeg(QSize size, QSize claimed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    // Something to code in every block: a flat picture has next to no scans.
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 0xff, (y * 5) & 0xff, ((x + y) * 3) & 0xff));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(85);
+    writer.write(image);
+    if (!claimed.isValid())
+        return bytes;
+    // The frame's height and width stand four and six bytes after its marker.
+    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc2", 2));
+    if (frame < 0)
+        return {};
+    for (const auto& [at, value] : {std::pair{frame + 5, claimed.height()}, std::pair{frame + 7, claimed.width()}}) {
+        bytes[at] = char((value >> 8) & 0xff);
+        bytes[at + 1] = char(value & 0xff);
+    }
+    return bytes;
+}
+
+QByteArray CatalogueFixtures::pngBomb(QSize size, qint64 inflatedBytes)
+{
+    constexpr qint64 kPiece = kZeroPiece;
+    const QByteArray piece = deflatedZeroPiece();
 
     const qint64 pieces = std::max<qint64>(1, inflatedBytes / kPiece);
     QByteArray compressed("\x78\xda", 2);

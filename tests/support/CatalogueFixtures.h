@@ -46,6 +46,12 @@ public:
     // compressed data inflates to `inflatedBytes`, far past what its rows take. Made
     // in a moment, about a thousandth of `inflatedBytes` large.
     static QByteArray pngBomb(QSize size, qint64 inflatedBytes);
+    // A gzip body (Content-Encoding: gzip) that inflates to `inflatedBytes` of zeros,
+    // about a thousandth as large.
+    static QByteArray gzipBomb(qint64 inflatedBytes);
+    // A progressive JPEG of `size` pixels; with `claimed` valid, its frame header
+    // says that size instead (the scans stay those of `size`).
+    static QByteArray progressiveJpeg(QSize size, QSize claimed = QSize());
     // The first bytes of an MP4 file (its "ftyp" box) followed by `rest`: enough for
     // a download to count as a video where no real clip is needed.
     static QByteArray mp4Bytes(const QByteArray& rest);

@@ -42,7 +42,7 @@ void CardHoverPreview::start()
     }
     const QString resolution = QString::fromLatin1(Resolution);
     if (const VideoPlayer::MediaPlayerPtr cached = m_previews.cachedVideoPlayer(m_wallpaper, resolution)) {
-        play(cached, QUrl());
+        play(cached);
         return;
     }
     m_isLoading = true;
@@ -62,28 +62,27 @@ void CardHoverPreview::start()
     QPointer<CardHoverPreview> self(this);
     Scheduler* scheduler = &m_scheduler;
     m_previews.loadVideoPreview(url, m_wallpaper, resolution, this,
-                                [self, scheduler, url](VideoPlayer::MediaPlayerPtr player) {
+                                [self, scheduler](VideoPlayer::MediaPlayerPtr player) {
                                     if (!self)
                                         return;
                                     // Always a later turn, even for an answer given at once.
-                                    scheduler->runOnMain(self.data(), [self, player, url] {
+                                    scheduler->runOnMain(self.data(), [self, player] {
                                         if (self)
-                                            self->play(player, url);
+                                            self->play(player);
                                     });
                                 });
 }
 
-void CardHoverPreview::play(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url)
+void CardHoverPreview::play(const VideoPlayer::MediaPlayerPtr& cached)
 {
     m_isLoading = false;
     m_fetchRunning = false;
     if (!m_player) {
-        // The cache's player is muted and loops already; without one the card
-        // streams the address in a looping player of its own.
+        // The cache's player is muted and loops already. Without one (the fetch
+        // refused or failed) the card shows its picture: the address is never handed
+        // to a player of its own, which would fetch it around the program's rules.
         if (cached)
             m_player = std::make_shared<VideoPlayer>(cached);
-        else if (url.isValid())
-            m_player = std::make_shared<VideoPlayer>(url);
     }
     if (m_player) {
         // A preview that is ready after the pointer left waits, paused, for the next visit.

@@ -43,7 +43,7 @@ signals:
     void changed();
 
 private:
-    void play(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& url);
+    void play(const VideoPlayer::MediaPlayerPtr& cached);
 
     WallpaperItem m_wallpaper;
     PreviewVideos& m_previews;

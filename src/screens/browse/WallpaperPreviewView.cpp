@@ -37,6 +37,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -120,6 +121,13 @@ void WallpaperPreviewView::buildParts()
     m_spinner->setColor(Qt::white);
     m_spinner->setScale(SpinnerScale);
     m_progress = new DownloadProgressPanel(scheduler, m_wallpaper.isVideo, this);
+    // Where the media would be, the reason they are not.
+    m_problemLabel = new QLabel(this);
+    m_problemLabel->setObjectName(QStringLiteral("previewProblem"));
+    m_problemLabel->setAlignment(Qt::AlignCenter);
+    m_problemLabel->setWordWrap(true);
+    m_problemLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.85); font-size: 15px;"));
+    m_problemLabel->hide();
 
     if (m_wallpaper.isVideo) {
         m_videoBox = new PreviewVideoBox(m_wallpaper, m_services.library, m_services.downloads, m_services.displays,
@@ -266,6 +274,10 @@ void WallpaperPreviewView::layoutParts()
     m_spinner->setGeometry(QRect(centre - QPoint(spinner.width() / 2, spinner.height() / 2), spinner));
     m_previewCentre = centre;
     placeProgress();
+    const int problemWidth = std::max(1, std::min(room.width(), VideoBoxSize.width() / 2));
+    const int problemHeight = m_problemLabel->heightForWidth(problemWidth);
+    m_problemLabel->setGeometry(centre.x() - problemWidth / 2, centre.y() - problemHeight / 2, problemWidth,
+                                std::max(problemHeight, m_problemLabel->sizeHint().height()));
 
     QRect media;
     int creditPadding = ImageCreditPadding;
@@ -336,6 +348,7 @@ void WallpaperPreviewView::updatePreviewArea()
     // The item's download shows here now, or no longer does.
     if (m_cornerNotice)
         m_cornerNotice->refresh();
+    m_problemLabel->setVisible(state == PreviewAreaState::media && !m_previewProblem.isEmpty());
     if (m_videoBox)
         m_videoBox->setVisible(state == PreviewAreaState::media && m_player);
     if (m_imageView) {
@@ -380,9 +393,15 @@ void WallpaperPreviewView::loadVideoPreview()
         return;
     }
     const QUrl url(m_wallpaper.originalUrl, QUrl::StrictMode);
-    if (m_wallpaper.originalUrl.isEmpty() || !url.isValid() || !UrlPolicy::isFetchable(url)) {
+    if (m_wallpaper.originalUrl.isEmpty() || !url.isValid()) {
         m_isLoading = false;
         updatePreviewArea();
+        return;
+    }
+    if (!UrlPolicy::isFetchable(url)) {
+        qCWarning(lcScreens).noquote() << "The preview video's address is not allowed; it is not fetched";
+        m_isLoading = false;
+        showPreviewProblem(L(QStringLiteral("preview_address_refused")));
         return;
     }
     m_isDownloading = true;
@@ -390,25 +409,42 @@ void WallpaperPreviewView::loadVideoPreview()
     m_downloadStats.reset();
     updatePreviewArea();
     QPointer<WallpaperPreviewView> self(this);
-    m_videoRequest
-        = previews.loadVideoPreview(url, m_wallpaper, key, this, [self, url](VideoPlayer::MediaPlayerPtr player) {
-              if (!self)
-                  return;
-              self->m_videoRequest = 0;
-              if (!self->m_closed)
-                  self->setupPlayer(player, url);
-          });
+    m_videoRequest = previews.loadVideoPreview(url, m_wallpaper, key, this, [self](VideoPlayer::MediaPlayerPtr player) {
+        if (!self)
+            return;
+        self->m_videoRequest = 0;
+        if (!self->m_closed)
+            self->setupPlayer(player);
+    });
 }
 
-void WallpaperPreviewView::setupPlayer(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& fallback)
+void WallpaperPreviewView::setupPlayer(const VideoPlayer::MediaPlayerPtr& cached)
 {
-    // Without the cache's player the sheet streams the file in a looping player of its own.
-    m_player = cached ? std::make_shared<VideoPlayer>(cached) : std::make_shared<VideoPlayer>(fallback);
-    m_videoBox->setPlayer(m_player);
+    // The video plays only from the file the media cache fetched under the program's
+    // rules: the catalogue's address is never handed to the player, so a preview the
+    // fetch refused (a redirect elsewhere, an endless answer) stays unplayed.
     m_isLoading = false;
     m_isDownloading = false;
     m_downloadProgress = 0.0;
     m_downloadStats.reset();
+    if (!cached) {
+        QString why = m_services.previewVideos.failureText(m_wallpaper, QString::fromLatin1(VideoPreviewResolution));
+        if (why.isEmpty())
+            why = L(QStringLiteral("preview_not_loaded"));
+        showPreviewProblem(why);
+        return;
+    }
+    m_player = std::make_shared<VideoPlayer>(cached);
+    m_videoBox->setPlayer(m_player);
+    updatePreviewArea();
+}
+
+void WallpaperPreviewView::showPreviewProblem(const QString& text)
+{
+    m_previewProblem = text;
+    m_problemLabel->setText(text);
+    m_problemLabel->setAccessibleName(text);
+    layoutParts();
     updatePreviewArea();
 }
 
@@ -435,9 +471,14 @@ void WallpaperPreviewView::loadImagePreview()
 
 void WallpaperPreviewView::applyPreviewImage(const QImage& image)
 {
-    if (!image.isNull())
-        m_previewImage = image;
     m_isLoading = false;
+    if (image.isNull()) {
+        // Refused (too large, a redirect elsewhere), failed or no picture: the dark
+        // sheet says so rather than stay empty.
+        showPreviewProblem(L(QStringLiteral("preview_not_loaded")));
+        return;
+    }
+    m_previewImage = image;
     updatePreviewArea();
 }
 

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class QLabel;
+
 namespace muralis {
 
 class ActivitySpinner;
@@ -93,6 +95,10 @@ public:
     QString customWidth() const { return m_customWidth; }
     QString customHeight() const { return m_customHeight; }
     bool isClosed() const { return m_closed; }
+    // Why the preview's media could not be shown, as the sheet tells it; empty while
+    // they load or show.
+    QString previewProblem() const { return m_previewProblem; }
+    QLabel* problemLabel() const { return m_problemLabel; }
     PreviewAreaState areaState() const;
     // Whether the credit is on show (allowed, and the pointer not on the media).
     bool isCreditShown() const;
@@ -150,7 +156,9 @@ private:
     void loadVideoPreview();
     void loadImagePreview();
     void applyPreviewImage(const QImage& image);
-    void setupPlayer(const VideoPlayer::MediaPlayerPtr& cached, const QUrl& fallback);
+    // Installs the media cache's player, or tells why there is none.
+    void setupPlayer(const VideoPlayer::MediaPlayerPtr& cached);
+    void showPreviewProblem(const QString& text);
     void registerObservers();
     void handleDownloadProgress(const DownloadProgress& update);
     void handleDownloadCompleted(const DownloadOutcome& outcome);
@@ -165,6 +173,7 @@ private:
     WallpaperPreviewServices m_services;
 
     QImage m_previewImage;
+    QString m_previewProblem;
     bool m_isLoading = true;
     bool m_showCustomResolution = false;
     QString m_customWidth;
@@ -192,6 +201,7 @@ private:
     DownloadProgressPanel* m_progress = nullptr;
     PreviewVideoBox* m_videoBox = nullptr;
     PreviewImageView* m_imageView = nullptr;
+    QLabel* m_problemLabel = nullptr;
     QWidget* m_creditHolder = nullptr;
     PhotographerCredit* m_credit = nullptr;
     PreviewActionBar* m_actionBar = nullptr;

@@ -79,7 +79,7 @@ private slots:
     void pointerCrossingQuicklyFetchesNothing();
     void photoCardNeverAsksForAVideo();
     void previewReadyAfterThePointerLeftWaitsPaused();
-    void failedFetchStreamsTheAddress();
+    void failedFetchStreamsNothing();
     void refusedAddressFetchesNothing();
 };
 
@@ -201,19 +201,21 @@ void TestCardHoverPreview::previewReadyAfterThePointerLeftWaitsPaused()
     QCOMPARE(rig.videoRequests(), 1);
 }
 
-void TestCardHoverPreview::failedFetchStreamsTheAddress()
+// The cache's download fails (or the fetch refuses it): the card keeps its picture.
+// No player is handed the address, which would fetch it again around the program's
+// rules (its redirects, its size limit).
+void TestCardHoverPreview::failedFetchStreamsNothing()
 {
     CardRig rig;
     WallpaperGridItem& card = rig.showCard(rig.video(9));
     const QString rendition = CatalogueRenditions::hoverPreviewAddress(card.wallpaper());
-    // The cache's download fails; the card plays the address itself.
     rig.server.route("GET", QUrl(rendition).path(), HttpResponse::notFound());
     card.handleHover(true);
     rig.scheduler.advance(300ms);
-    QVERIFY(rig.pumpUntil([&] { return card.player() != nullptr; }));
-    QCOMPARE(card.player()->source(), QUrl(rendition));
-    QVERIFY(!card.isVideoLoading());
-    QCOMPARE(card.player()->mediaPlayer().loops(), int(QMediaPlayer::Infinite));
+    QVERIFY(rig.pumpUntil([&] { return !card.isVideoLoading(); }));
+    QTest::qWait(300); // a player streaming the address would ask now
+    QVERIFY(!card.player());
+    QCOMPARE(rig.videoRequests(), 1);
 }
 
 void TestCardHoverPreview::refusedAddressFetchesNothing()

@@ -88,6 +88,7 @@ private slots:
     void videoComesFromTheCacheOrADownload_data();
     void videoComesFromTheCacheOrADownload();
     void videoWithoutAnAddressShowsNothing();
+    void refusedVideoSaysWhyAndStreamsNothing();
     void followsTheItemsProgressOnly_data();
     void followsTheItemsProgressOnly();
     void downloadFromTheMenuEndsWithACheckMark();
@@ -161,6 +162,10 @@ void TestWallpaperPreviewView::failedPhotoEndsTheSpinnerQuietly()
     QVERIFY(sheet.previewImage().isNull());
     QVERIFY(!sheet.imageView()->isVisible());
     QVERIFY(errorNotices(rig.app().notices()).isEmpty());
+    // The dark sheet says so where the photo would be.
+    QCOMPARE(sheet.previewProblem(), L(QStringLiteral("preview_not_loaded")));
+    QVERIFY(sheet.problemLabel()->isVisible());
+    QCOMPARE(sheet.problemLabel()->text(), sheet.previewProblem());
 }
 
 void TestWallpaperPreviewView::videoComesFromTheCacheOrADownload_data()
@@ -210,6 +215,36 @@ void TestWallpaperPreviewView::videoWithoutAnAddressShowsNothing()
     QCOMPARE(sheet.areaState(), WallpaperPreviewView::PreviewAreaState::media);
     QVERIFY(!sheet.videoBox()->isVisible());
     QVERIFY(rig.app().notices().activeNotifications().isEmpty());
+}
+
+// A preview video whose address redirects to another server (an internal service on
+// another port) is refused by the program's fetch, and the sheet says why where the
+// video would play. Nothing asks the other server: no player is handed the address
+// to stream it around the fetch's rules.
+void TestWallpaperPreviewView::refusedVideoSaysWhyAndStreamsNothing()
+{
+    PreviewRig rig;
+    TestHttpServer elsewhere;
+    elsewhere.route("GET", QStringLiteral("/secret.mp4"),
+                    HttpResponse::bytes(CatalogueFixtures::mp4Bytes(QByteArray(4096, 's')), "video/mp4"));
+    rig.server.route("GET", QStringLiteral("/moved/*"),
+                     HttpResponse::text("moved", 302)
+                         .withHeader("Location", elsewhere.url(QStringLiteral("/secret.mp4")).toEncoded()));
+    WallpaperItem item = rig.video(23);
+    item.originalUrl = rig.server.url(QStringLiteral("/moved/23.mp4")).toString();
+
+    WallpaperPreviewView& sheet = rig.open(item);
+    QVERIFY(rig.pumpUntil([&] {
+        rig.scheduler.advance(20ms);
+        return !sheet.isLoading() && !sheet.isDownloading();
+    }));
+    QCOMPARE(sheet.previewProblem(), L(QStringLiteral("download_redirect_refused")));
+    QVERIFY(sheet.problemLabel()->isVisible());
+    QVERIFY(!sheet.player());
+    QVERIFY(!sheet.videoBox()->isVisible());
+    QTest::qWait(300); // a player streaming the address would ask now
+    QCOMPARE(elsewhere.requestCount(), 0);
+    QCOMPARE(rig.requestsFor(QStringLiteral("/moved/")), 1);
 }
 
 void TestWallpaperPreviewView::followsTheItemsProgressOnly_data()
