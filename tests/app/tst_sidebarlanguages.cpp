@@ -11,6 +11,7 @@
 #include "platform/fake/FakeScheduler.h"
 #include "support/RightToLeftText.h"
 #include "support/ServicesRig.h"
+#include "support/TextFit.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -103,6 +104,15 @@ void TestSidebarLanguages::cardsKeepInsideThePanel()
     const QFontMetricsF metrics(title->font());
     for (const QString& word : title->text().split(u' ', Qt::SkipEmptyParts))
         QVERIFY2(metrics.horizontalAdvance(word) <= title->width(), qPrintable(word));
+    // Its lines part where the words do ("Muralis / 动态壁纸", never "动态壁 / 纸"); Thai,
+    // written without spaces, parts between its words.
+    bool overflows = false;
+    qreal height = 0;
+    const QList<int> starts = test::wrappedLineStarts(title->text(), title->font(), title->contentsRect().width(), true,
+                                                      &overflows, &height);
+    for (int start : starts.mid(1))
+        QVERIFY2(title->text().at(start - 1) == u' ' || language == SupportedLanguage::thai,
+                 qPrintable(title->text().left(start) + QStringLiteral(" / ") + title->text().mid(start)));
     for (MenuItem item : MenuItems::allCases()) {
         QWidget* row = view.sidebar()->row(item);
         const QRect box(row->mapTo(panel, QPoint(0, 0)), row->size());
@@ -194,7 +204,7 @@ void TestSidebarLanguages::sidebarSpeaksTheLanguage()
         QVERIFY2(label, name);
         texts << label->text();
     }
-    QCOMPARE(texts.at(0), L(QStringLiteral("app_title")));
+    QCOMPARE(QString(texts.at(0)).remove(QChar(0x2060)), L(QStringLiteral("app_title")));
     if (LocalizationManager::layoutDirection(language) == Qt::RightToLeft) {
         // Both lines begin with the Latin "Muralis" and still read right to left:
         // the name at the right, the subtitle's closing "!" at the left.
