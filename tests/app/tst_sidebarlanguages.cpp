@@ -113,6 +113,13 @@ void TestSidebarLanguages::cardsKeepInsideThePanel()
     for (int start : starts.mid(1))
         QVERIFY2(title->text().at(start - 1) == u' ' || language == SupportedLanguage::thai,
                  qPrintable(title->text().left(start) + QStringLiteral(" / ") + title->text().mid(start)));
+    // Every text of the panel whole: the header's two lines and each row's. (Thai's
+    // title is laid out by the text engine's own Thai breaking, which the check's
+    // word boundaries do not follow.)
+    const QStringList problems = test::textsNotShownWhole(panel, [&](const QWidget* widget) {
+        return language == SupportedLanguage::thai && widget->objectName() == u"headerTitle";
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(" | "))));
     for (MenuItem item : MenuItems::allCases()) {
         QWidget* row = view.sidebar()->row(item);
         const QRect box(row->mapTo(panel, QPoint(0, 0)), row->size());
@@ -126,7 +133,7 @@ void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle_data()
     cardsKeepInsideThePanel_data();
 }
 
-// Selected (its tick shown), hovered (its arrow shown) or neither, each row shows its
+// Selected (its tick shown), hovered (its arrow shown) or both, each row shows its
 // title and subtitle whole in every language at the window's first size.
 void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle()
 {
@@ -138,9 +145,10 @@ void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle()
     for (MenuItem item : MenuItems::allCases()) {
         MenuItemRow* row = shown->sidebar()->row(item);
         const MenuItem another = item == MenuItem::wallpapers ? MenuItem::about : MenuItem::wallpapers;
-        for (const bool selected : {false, true}) {
+        // Hovered, selected, and selected under the pointer (its tick and its arrow both shown).
+        for (const auto& [selected, hovered] : {std::pair{false, true}, {true, false}, {true, true}}) {
             shown->sidebar()->setSelectedMenuItem(selected ? item : another);
-            row->setHovered(!selected);
+            row->setHovered(hovered);
             QCoreApplication::processEvents(); // the row's layout takes the change
             if (row->shownSubtitle() != MenuItems::subtitle(item))
                 cut << row->shownSubtitle();
