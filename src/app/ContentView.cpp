@@ -10,6 +10,7 @@
 #include "app/SidebarView.h"
 #include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
+#include "kit/ClearScrollArea.h"
 #include "kit/FocusOrder.h"
 #include "kit/SymbolIcon.h"
 #include "platform/LogCategories.h"
@@ -128,6 +129,8 @@ void ContentView::setLanguageMenu(QWidget* menu)
         m_languageMenu->deleteLater();
     m_languageMenu = menu;
     if (menu) {
+        // The pages' scrolling areas keep their content from sliding under it.
+        ClearScrollArea::floatOverPages(menu);
         menu->setParent(this);
         menu->show();
     }

@@ -11,7 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,8 +70,9 @@ LogoHeaderView::LogoHeaderView(QWidget* parent) : QWidget(parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = makePlainLabel(L(QStringLiteral("app_title")), Palette::font(TitleSize, QFont::DemiBold),
+    auto* title = makePlainLabel(joinedWords(L(QStringLiteral("app_title"))), Palette::font(TitleSize, QFont::DemiBold),
                                  Palette::primaryLabel(), this);
+    title->setAccessibleName(L(QStringLiteral("app_title")));
     title->setWordWrap(true);
     title->setObjectName(QStringLiteral("headerTitle"));
     // The card keeps the sidebar's width: the title gives way, its size fitted to
@@ -87,14 +88,56 @@ LogoHeaderView::LogoHeaderView(QWidget* parent) : QWidget(parent)
     row->addLayout(texts, 1);
 }
 
+namespace {
+// Whether `title` wrapped within `width` at `font` starts each new line after a
+// space: Chinese or Japanese may break between any two characters, which would cut
+// a word ("动态壁 / 纸").
+bool titleBreaksBetweenWords(const QString& title, const QFont& font, int width)
+{
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool betweenWords = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        betweenWords = betweenWords && (start == 0 || title.at(start - 1) == u' ');
+    }
+    layout.endLayout();
+    return betweenWords;
+}
+} // namespace
+
+QString LogoHeaderView::joinedWords(const QString& title)
+{
+    // A word joiner between two letters of Chinese or Japanese, where a line could
+    // otherwise end ("ダイナミック壁紙" stays whole). Thai parts between its words.
+    const auto unspaced = [](QChar c) {
+        const QChar::Script script = c.script();
+        return script == QChar::Script_Han || script == QChar::Script_Hiragana || script == QChar::Script_Katakana;
+    };
+    QString joined;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        joined += title.at(i);
+        if (i + 1 < title.size() && !title.at(i).isSpace() && !title.at(i + 1).isSpace()
+            && (unspaced(title.at(i)) || unspaced(title.at(i + 1))))
+            joined += QChar(0x2060);
+    }
+    return joined;
+}
+
 int LogoHeaderView::fittedTitleSize(const QString& title, int width)
 {
-    const QStringList words = title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Words are parted by plain spaces; a no-break space holds a word together ("Hình nền động").
+    const QStringList words = title.split(u' ', Qt::SkipEmptyParts);
     for (int size = qRound(TitleSize); size > qRound(SmallestTitleSize); --size) {
-        const QFontMetricsF metrics(Palette::font(size, QFont::DemiBold));
+        const QFont font = Palette::font(size, QFont::DemiBold);
+        const QFontMetricsF metrics(font);
         const bool fits = std::all_of(words.cbegin(), words.cend(),
                                       [&](const QString& word) { return metrics.horizontalAdvance(word) <= width; });
-        if (fits)
+        if (fits && titleBreaksBetweenWords(title, font, width))
             return size;
     }
     return qRound(SmallestTitleSize);

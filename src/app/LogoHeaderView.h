@@ -33,9 +33,13 @@ public:
     static constexpr qreal SmallestTitleSize = 13;
 
     // The largest title size, at most `TitleSize`, at which each word of `title` fits
-    // `width` (a long word such as "Hintergrundbilder" cannot wrap); the smallest
-    // size when none does.
+    // `width` (a long word such as "Hintergrundbilder" cannot wrap) and its lines
+    // break only at spaces, never inside a word of a script without spaces; the
+    // smallest size when none does.
     static int fittedTitleSize(const QString& title, int width);
+    // `title` with its words held whole where their script lets a line end between
+    // any two letters (Chinese, Japanese): lines then part only at spaces.
+    static QString joinedWords(const QString& title);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -106,7 +106,7 @@ Report importFiles(const QList<QUrl>& urls, const QString& folder, MediaProbe& p
     const auto fail = [&report](const QString& name, const QString& reason) {
         qCWarning(lcLibrary).noquote() << QStringLiteral("Cannot import ") + quotedFileName(name) + QStringLiteral(": ")
                 + reason;
-        report.failed.append(isolatedValue(name) + QStringLiteral(": ") + isolatedValue(reason));
+        report.failed.append(labelledValue(isolatedValue(name), reason));
     };
     if (folder.isEmpty()) {
         for (const QUrl& url : urls)

@@ -390,7 +390,10 @@ QString isolatedValue(const QString& value)
 
 QString labelledValue(const QString& label, const QString& value)
 {
-    return label + QStringLiteral(": ") + isolatedValue(value);
+    // Each language joins them its own way ("Label : value", "标签：值").
+    return L(QStringLiteral("labelled_value"))
+        .replace(QStringLiteral("{label}"), label)
+        .replace(QStringLiteral("{value}"), isolatedValue(value));
 }
 
 } // namespace muralis

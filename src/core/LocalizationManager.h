@@ -153,7 +153,7 @@ QString localizedPercent(qint64 percent);
 // isolated from the words around it, or "42 MB" would show as "MB 42"; in the
 // others it is returned as it is.
 QString isolatedValue(const QString& value);
-// "label: value", the value isolated as above.
+// "label: value" as the language writes it ("labelled_value"), the value isolated as above.
 QString labelledValue(const QString& label, const QString& value);
 
 } // namespace muralis

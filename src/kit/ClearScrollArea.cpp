@@ -3,9 +3,20 @@
 #include "kit/CircularProgressView.h"
 #include "kit/GlobalFloatingNotification.h"
 
+#include <QEvent>
+
 #include <algorithm>
 
 namespace muralis {
+
+namespace {
+const char* const kFloatsOverPages = "muralisFloatsOverPages";
+} // namespace
+
+void ClearScrollArea::floatOverPages(QWidget* widget)
+{
+    widget->setProperty(kFloatsOverPages, true);
+}
 
 ClearScrollArea::ClearScrollArea(QWidget* parent) : QScrollArea(parent)
 {}
@@ -33,6 +44,43 @@ void ClearScrollArea::followNotices()
         m_followed.append(notice);
         connect(notice, &GlobalFloatingNotification::coveredAreaChanged, this, &ClearScrollArea::updateClearance);
     }
+    for (QWidget* floating : window()->findChildren<QWidget*>()) {
+        if (!floating->property(kFloatsOverPages).toBool() || m_floating.contains(floating))
+            continue;
+        m_floating.append(floating);
+        floating->installEventFilter(this);
+    }
+}
+
+bool ClearScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (m_floating.contains(qobject_cast<QWidget*>(watched)))
+            updateClearance();
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+int ClearScrollArea::floatingClearance() const
+{
+    int clearance = 0;
+    for (const QPointer<QWidget>& floating : m_floating) {
+        if (!floating || !floating->isVisible() || floating->window() != window())
+            continue;
+        const QRect here(mapFrom(window(), floating->mapTo(window(), QPoint(0, 0))), floating->size());
+        // Only what lies over the area's top edge; lower down it is the page's own affair.
+        if (!here.intersects(rect()) || here.top() > rect().top() + here.height())
+            continue;
+        clearance = std::max(clearance, here.bottom() + 1 - rect().top() + NoticeGap);
+    }
+    return clearance;
 }
 
 void ClearScrollArea::updateClearance()
@@ -59,10 +107,12 @@ void ClearScrollArea::updateClearance()
         // However large the card, the area keeps half its height for its content.
         clearance = std::clamp(clearance, 0, height() / 2);
     }
-    if (clearance == m_clearance)
+    const int top = !nested && isVisible() ? std::clamp(floatingClearance(), 0, height() / 4) : 0;
+    if (clearance == m_clearance && top == m_topClearance)
         return;
     m_clearance = clearance;
-    setViewportMargins(0, 0, 0, clearance);
+    m_topClearance = top;
+    setViewportMargins(0, top, 0, clearance);
 }
 
 } // namespace muralis

@@ -12,12 +12,18 @@
 #include "screens/settings/SettingsView.h"
 #include "screens/settings/StatusBarDonateView.h"
 
+#include <memory>
+
 namespace muralis {
 
 void registerScreenPages(PageRegistry& registry)
 {
+    // The online page is built anew on every visit and in every language; what it
+    // showed lives on here, with the registry, for the program's life.
     registry.add(MenuItem::wallpapers,
-                 [](PageContext& context, QWidget* parent) { return new WallpapersView(context, parent); });
+                 [state = std::make_shared<WallpapersPageState>()](PageContext& context, QWidget* parent) {
+                     return new WallpapersView(context, state, parent);
+                 });
     registry.add(MenuItem::settings, [](PageContext& c, QWidget* p) {
         return new SettingsView(SettingsServices::from(c.services()), c, p);
     });

@@ -11,6 +11,7 @@
 #include "platform/fake/FakeScheduler.h"
 #include "support/RightToLeftText.h"
 #include "support/ServicesRig.h"
+#include "support/TextFit.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -103,6 +104,22 @@ void TestSidebarLanguages::cardsKeepInsideThePanel()
     const QFontMetricsF metrics(title->font());
     for (const QString& word : title->text().split(u' ', Qt::SkipEmptyParts))
         QVERIFY2(metrics.horizontalAdvance(word) <= title->width(), qPrintable(word));
+    // Its lines part where the words do ("Muralis / 动态壁纸", never "动态壁 / 纸"); Thai,
+    // written without spaces, parts between its words.
+    bool overflows = false;
+    qreal height = 0;
+    const QList<int> starts = test::wrappedLineStarts(title->text(), title->font(), title->contentsRect().width(), true,
+                                                      &overflows, &height);
+    for (int start : starts.mid(1))
+        QVERIFY2(title->text().at(start - 1) == u' ' || language == SupportedLanguage::thai,
+                 qPrintable(title->text().left(start) + QStringLiteral(" / ") + title->text().mid(start)));
+    // Every text of the panel whole: the header's two lines and each row's. (Thai's
+    // title is laid out by the text engine's own Thai breaking, which the check's
+    // word boundaries do not follow.)
+    const QStringList problems = test::textsNotShownWhole(panel, [&](const QWidget* widget) {
+        return language == SupportedLanguage::thai && widget->objectName() == u"headerTitle";
+    });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(" | "))));
     for (MenuItem item : MenuItems::allCases()) {
         QWidget* row = view.sidebar()->row(item);
         const QRect box(row->mapTo(panel, QPoint(0, 0)), row->size());
@@ -116,7 +133,7 @@ void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle_data()
     cardsKeepInsideThePanel_data();
 }
 
-// Selected (its tick shown), hovered (its arrow shown) or neither, each row shows its
+// Selected (its tick shown), hovered (its arrow shown) or both, each row shows its
 // title and subtitle whole in every language at the window's first size.
 void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle()
 {
@@ -128,9 +145,10 @@ void TestSidebarLanguages::selectedRowShowsItsWholeSubtitle()
     for (MenuItem item : MenuItems::allCases()) {
         MenuItemRow* row = shown->sidebar()->row(item);
         const MenuItem another = item == MenuItem::wallpapers ? MenuItem::about : MenuItem::wallpapers;
-        for (const bool selected : {false, true}) {
+        // Hovered, selected, and selected under the pointer (its tick and its arrow both shown).
+        for (const auto& [selected, hovered] : {std::pair{false, true}, {true, false}, {true, true}}) {
             shown->sidebar()->setSelectedMenuItem(selected ? item : another);
-            row->setHovered(!selected);
+            row->setHovered(hovered);
             QCoreApplication::processEvents(); // the row's layout takes the change
             if (row->shownSubtitle() != MenuItems::subtitle(item))
                 cut << row->shownSubtitle();
@@ -194,7 +212,7 @@ void TestSidebarLanguages::sidebarSpeaksTheLanguage()
         QVERIFY2(label, name);
         texts << label->text();
     }
-    QCOMPARE(texts.at(0), L(QStringLiteral("app_title")));
+    QCOMPARE(QString(texts.at(0)).remove(QChar(0x2060)), L(QStringLiteral("app_title")));
     if (LocalizationManager::layoutDirection(language) == Qt::RightToLeft) {
         // Both lines begin with the Latin "Muralis" and still read right to left:
         // the name at the right, the subtitle's closing "!" at the left.

@@ -340,7 +340,7 @@ void TestGlobalNotificationManager::speedInTheLanguage_data()
     // Below a kilobyte the byte's symbol takes no plural, whatever the count.
     QTest::newRow("Polish nothing yet") << SupportedLanguage::polish << 0.0 << "0 B/s";
     QTest::newRow("Russian two bytes") << SupportedLanguage::russian << 2.0 << "2 Б/с";
-    QTest::newRow("Vietnamese nothing yet") << SupportedLanguage::vietnamese << 0.0 << QStringLiteral("0 B/giây");
+    QTest::newRow("Vietnamese nothing yet") << SupportedLanguage::vietnamese << 0.0 << QStringLiteral("0 B/s");
 }
 
 void TestGlobalNotificationManager::speedInTheLanguage()

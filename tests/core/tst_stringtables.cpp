@@ -320,8 +320,14 @@ const QString kOneFormSuffix = QStringLiteral("_one");
 
 // Texts any language may keep as in English: payment brands and "OK".
 // "{size}/s" and "{count} B": the symbols of the second and the byte are shared by many languages.
-const QStringList kSameEverywhere{QStringLiteral("alipay"), QStringLiteral("wechat_pay"), QStringLiteral("ok"),
-                                  QStringLiteral("data_rate"), QStringLiteral("data_size_bytes")};
+// "{label}: {value}" and "{title} V{version}" hold no word, only the way a language joins its parts.
+const QStringList kSameEverywhere{
+    QStringLiteral("alipay"),           QStringLiteral("wechat_pay"),      QStringLiteral("ok"),
+    QStringLiteral("data_rate"),        QStringLiteral("data_size_bytes"), QStringLiteral("labelled_value"),
+    QStringLiteral("app_title_version")};
+// Names and words of the machine that stay in English inside any language's sentence.
+const QStringList kEnglishInsideAllowed{QStringLiteral("Muralis"), QStringLiteral("Pexels"),
+                                        QStringLiteral("layer shell"), QStringLiteral("WAYLAND_DISPLAY")};
 // Words a language shares with English by nature ("Video" in German, "Volume" in French).
 const QHash<QString, QStringList> kSameInLanguage{
     {QStringLiteral("de"),
@@ -536,6 +542,10 @@ private slots:
     void englishKeepsItsQuotedTexts_data();
     void englishKeepsItsQuotedTexts();
     void everyKeyTheCodeLooksUpHasATextInEveryTable();
+    void noEnglishTextInsideATranslation_data() { addLanguageRows(false); }
+    void noEnglishTextInsideATranslation();
+    void punctuationFollowsTheLanguage_data();
+    void punctuationFollowsTheLanguage();
 };
 
 void TestStringTables::exactlyTheTwentyTablesAreBundled()
@@ -630,6 +640,9 @@ void TestStringTables::countsReadInTheLanguage_data()
     QTest::newRow("French, none") << "fr" << qint64(0) << QStringLiteral("0 élément au total");
     QTest::newRow("French, two") << "fr" << qint64(2) << QStringLiteral("2 éléments au total");
     QTest::newRow("German, none") << "de" << qint64(0) << "Insgesamt 0 Elemente";
+    // Brazilian Portuguese counts none as one too, yet "0 item" is no way to say it.
+    QTest::newRow("Portuguese, none") << "pt" << qint64(0) << QStringLiteral("Total de itens: 0");
+    QTest::newRow("Portuguese, one") << "pt" << qint64(1) << QStringLiteral("Total de itens: 1");
 }
 
 void TestStringTables::countsReadInTheLanguage()
@@ -789,6 +802,79 @@ void TestStringTables::everyKeyTheCodeLooksUpHasATextInEveryTable()
             missing << it.key() + QStringLiteral(" (") + it.value() + QStringLiteral(")");
     }
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no text for: ") + missing.join(u", ")));
+}
+
+// A translation never carries a piece of English: no text of another key's English
+// ("Wallpaper set successfully", "Download failed") inside its own sentence.
+void TestStringTables::noEnglishTextInsideATranslation()
+{
+    QFETCH(QString, code);
+    const QJsonObject english = table(QStringLiteral("en"));
+    const QJsonObject values = table(code);
+    const QStringList mayStay = kSameEverywhere + kSameInLanguage.value(code);
+    QStringList phrases; // English texts of two words or more, without placeholders
+    for (auto it = english.begin(); it != english.end(); ++it) {
+        const QString text = it.value().toString();
+        if (!mayStay.contains(it.key()) && text.contains(u' ') && text.size() >= 8 && placeholdersIn(text).isEmpty()
+            && !kEnglishInsideAllowed.contains(text))
+            phrases << text;
+    }
+    QStringList found;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        QString text = it.value().toString();
+        for (const QString& allowed : kEnglishInsideAllowed)
+            text.remove(allowed);
+        for (const QString& phrase : phrases)
+            if (text.contains(phrase, Qt::CaseInsensitive))
+                found << it.key() + QStringLiteral(" holds \"") + phrase + u'"';
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+}
+
+void TestStringTables::punctuationFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const char* code : {"fr", "ja", "zh-Hans", "zh-Hant"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+// French puts a no-break space before ":", "?", "!" and "»" and after "«", and writes
+// its apostrophe "’"; Chinese and Japanese write full-width colons and marks after their
+// own script. A list of keywords (";" between words) is no sentence.
+void TestStringTables::punctuationFollowsTheLanguage()
+{
+    QFETCH(QString, code);
+    const QJsonObject values = table(code);
+    QVERIFY(!values.isEmpty());
+    const auto noBreak = [](QChar c) { return c == QChar(0x00A0) || c == QChar(0x202F); };
+    const auto ideographic = [](QChar c) {
+        return c.script() == QChar::Script_Han || c.script() == QChar::Script_Hiragana
+            || c.script() == QChar::Script_Katakana;
+    };
+    QStringList wrong;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (it.key() == u"desktop_entry_keywords")
+            continue;
+        const QString text = it.value().toString();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            const QChar before = i > 0 ? text.at(i - 1) : QChar();
+            const QChar after = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            bool bad = false;
+            if (code == u"fr") {
+                bad = c == u'\'' || (QStringView(u":?!»").contains(c) && !noBreak(before))
+                    || (c == u'«' && !noBreak(after));
+            } else {
+                bad = QStringView(u":?!,;").contains(c) && (ideographic(before) || ideographic(after));
+            }
+            if (bad) {
+                wrong << it.key() + QStringLiteral(" at ") + QString::number(i) + QStringLiteral(": ")
+                        + text.mid(i - 8, 16);
+                break;
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(" | "))));
 }
 
 MURALIS_TEST_MAIN(TestStringTables)

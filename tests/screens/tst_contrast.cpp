@@ -414,7 +414,7 @@ void TestContrast::secondaryTextsOnTheirBackgrounds()
         read(QStringLiteral("app subtitle"), window.findChild<QWidget*>(QStringLiteral("headerSubtitle")));
         auto* pager = window.findChild<PaginationView*>();
         read(QStringLiteral("page information"), pager->pageInfoLabel());
-        read(QStringLiteral("Go to"), labelWith(L(QStringLiteral("jump_to"))));
+        read(QStringLiteral("Go to page"), pager->findChild<QLabel*>(QStringLiteral("jumpBefore")));
         read(QStringLiteral("search placeholder"), window.findChild<WallpapersView*>()->filterView()->searchField());
         break;
     }

@@ -55,8 +55,11 @@ void EmptyStateView::showWaiting()
 void EmptyStateView::showNoResults(const QString& query)
 {
     // The words are the user's: plain text, kept whole in a right-to-left sentence.
+    // Without words of theirs (the page's own default search) no words are quoted.
     setFittedText(m_title,
-                  L(QStringLiteral("no_results_for")).replace(QStringLiteral("{query}"), isolatedValue(query)));
+                  query.trimmed().isEmpty()
+                      ? L(QStringLiteral("no_results"))
+                      : L(QStringLiteral("no_results_for")).replace(QStringLiteral("{query}"), isolatedValue(query)));
     setFittedText(m_message, L(QStringLiteral("no_results_hint")));
     refitCard();
 }

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,15 @@ QString PaginationView::pageInfoText(qint64 currentPage, qint64 lastPage, qint64
     return text;
 }
 
+QStringList PaginationView::jumpPhraseAround(const QString& phrase)
+{
+    const QString field = QStringLiteral("{page}");
+    const qsizetype at = phrase.indexOf(field);
+    if (at < 0)
+        return {phrase.trimmed(), QString()};
+    return {phrase.left(at).trimmed(), phrase.mid(at + field.size()).trimmed()};
+}
+
 PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 perPage, PageChange onPageChange,
                                const QString& jumpToPage, QWidget* parent)
     : QWidget(parent)
@@ -88,26 +98,43 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    auto* row = new QHBoxLayout(this);
+    // One row when it fits; else the jump and the page information go on a second
+    // line, so that no word is ever cut (arrange()).
+    m_rows = new QVBoxLayout(this);
     const int m = shadowMargin();
-    row->setContentsMargins(m + PaddingX, m + PaddingY, m + PaddingX, m + PaddingY);
+    m_rows->setContentsMargins(m + PaddingX, m + PaddingY, m + PaddingX, m + PaddingY);
+    m_rows->setSpacing(RowSpacing);
+    // The bar says how small it may be (minimumSizeHint()), not its one-row layout.
+    m_rows->setSizeConstraint(QLayout::SetNoConstraint);
+    m_firstRow = new QHBoxLayout;
+    m_firstRow->setSpacing(0);
+    m_secondRow = new QHBoxLayout;
+    m_secondRow->setSpacing(0);
+    m_rows->addLayout(m_firstRow);
+    m_rows->addLayout(m_secondRow);
+
     // Page buttons carry their own margins around the label; the row's spacing
     // lessens by the same amount.
-    row->setSpacing(0);
-
     m_buttonRow = new QHBoxLayout;
     m_buttonRow->setSpacing(Spacing - 2 * PageButton::MarginX);
     m_buttonRow->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(m_buttonRow);
-    row->addSpacing(Spacing - PageButton::MarginX);
 
-    auto* jump = new QHBoxLayout;
+    // The jump reads as one phrase of the language ("Go to page [n]", "[n] ページへ"):
+    // its words before and after the field, then the button.
+    m_jumpGroup = new QWidget(this);
+    m_jumpGroup->setObjectName(QStringLiteral("jumpGroup"));
+    m_jumpGroup->setAttribute(Qt::WA_TranslucentBackground);
+    auto* jump = new QHBoxLayout(m_jumpGroup);
     jump->setSpacing(JumpSpacing);
     jump->setContentsMargins(0, 0, 0, 0);
     const QFont fieldFont = Palette::font(12, QFont::Medium);
-    jump->addWidget(makePlainLabel(L(QStringLiteral("jump_to")), fieldFont, Palette::secondaryLabel(), this));
+    const QStringList phrase = jumpPhraseAround(L(QStringLiteral("jump_to_page_field")));
+    m_jumpBefore = makePlainLabel(phrase.at(0), fieldFont, Palette::secondaryLabel(), m_jumpGroup);
+    m_jumpBefore->setObjectName(QStringLiteral("jumpBefore"));
+    m_jumpBefore->setVisible(!phrase.at(0).isEmpty());
+    jump->addWidget(m_jumpBefore);
 
-    m_jumpField = new QLineEdit(this);
+    m_jumpField = new QLineEdit(m_jumpGroup);
     m_jumpField->setObjectName(QStringLiteral("jumpField"));
     m_jumpField->setFont(fieldFont);
     m_jumpField->setAlignment(Qt::AlignCenter);
@@ -123,9 +150,12 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
     connect(m_jumpField, &QLineEdit::returnPressed, this, &PaginationView::jumpToEnteredPage);
     jump->addWidget(m_jumpField);
 
-    jump->addWidget(makePlainLabel(L(QStringLiteral("page")), fieldFont, Palette::secondaryLabel(), this));
+    m_jumpAfter = makePlainLabel(phrase.at(1), fieldFont, Palette::secondaryLabel(), m_jumpGroup);
+    m_jumpAfter->setObjectName(QStringLiteral("jumpAfter"));
+    m_jumpAfter->setVisible(!phrase.at(1).isEmpty());
+    jump->addWidget(m_jumpAfter);
 
-    m_jumpButton = new QPushButton(L(QStringLiteral("jump_to_page")), this);
+    m_jumpButton = new QPushButton(L(QStringLiteral("jump_to_page")), m_jumpGroup);
     m_jumpButton->setObjectName(QStringLiteral("jumpButton"));
     m_jumpButton->setFont(Palette::font(11, QFont::Medium));
     m_jumpButton->setCursor(Qt::PointingHandCursor);
@@ -137,19 +167,76 @@ PaginationView::PaginationView(qint64 currentPage, qint64 totalResults, qint64 p
                                          Palette::whiteTextFill(Palette::blue()).darker(115).name()));
     connect(m_jumpButton, &QPushButton::clicked, this, &PaginationView::jumpToEnteredPage);
     jump->addWidget(m_jumpButton);
-    row->addLayout(jump);
 
-    // The row's spacing on both sides of the flexible space.
-    row->addSpacing(Spacing);
-    row->addStretch(1);
-    row->addSpacing(Spacing);
     m_pageInfo = makePlainLabel(QString(), Palette::font(11, QFont::Medium), Palette::secondaryLabel(), this);
     m_pageInfo->setObjectName(QStringLiteral("pageInfo"));
-    row->addWidget(m_pageInfo);
 
     // When the bar appears, the field shows the current page.
     m_jumpField->setText(QString::number(m_currentPage));
     rebuildButtons();
+}
+
+int PaginationView::oneRowWidth() const
+{
+    const QMargins margins = m_rows->contentsMargins();
+    return margins.left() + margins.right() + m_buttonRow->sizeHint().width() + (Spacing - PageButton::MarginX)
+        + m_jumpGroup->sizeHint().width() + 2 * Spacing + m_pageInfo->sizeHint().width();
+}
+
+QSize PaginationView::minimumSizeHint() const
+{
+    // Two rows: the wider of the buttons and of the jump beside the page information.
+    const QMargins margins = m_rows->contentsMargins();
+    const int buttons = m_buttonRow->sizeHint().width() + PageButton::MarginX;
+    const int jumpAndInfo = m_jumpGroup->sizeHint().width() + 2 * Spacing + m_pageInfo->sizeHint().width();
+    return {margins.left() + margins.right() + std::max(buttons, jumpAndInfo), sizeHint().height()};
+}
+
+QSize PaginationView::sizeHint() const
+{
+    return m_rows->sizeHint();
+}
+
+void PaginationView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void PaginationView::arrange()
+{
+    const bool twoRows = width() < oneRowWidth();
+    if (m_arranged && twoRows == m_twoRows)
+        return;
+    m_arranged = true;
+    m_twoRows = twoRows;
+    for (QHBoxLayout* row : {m_firstRow, m_secondRow}) {
+        while (QLayoutItem* item = row->takeAt(0)) {
+            // The button row is kept; the widgets' holders, spacers and stretches go.
+            if (item->layout() != m_buttonRow)
+                delete item;
+        }
+    }
+    m_firstRow->addLayout(m_buttonRow);
+    if (!twoRows) {
+        m_firstRow->addSpacing(Spacing - PageButton::MarginX);
+        m_firstRow->addWidget(m_jumpGroup);
+        // The row's spacing on both sides of the flexible space.
+        m_firstRow->addSpacing(Spacing);
+        m_firstRow->addStretch(1);
+        m_firstRow->addSpacing(Spacing);
+        m_firstRow->addWidget(m_pageInfo);
+    } else {
+        m_firstRow->addStretch(1);
+        m_secondRow->addSpacing(PageButton::MarginX);
+        m_secondRow->addWidget(m_jumpGroup);
+        m_secondRow->addSpacing(Spacing);
+        m_secondRow->addStretch(1);
+        m_secondRow->addSpacing(Spacing);
+        m_secondRow->addWidget(m_pageInfo);
+    }
+    m_rows->setSpacing(twoRows ? RowSpacing : 0);
+    updateGeometry();
 }
 
 void PaginationView::setValues(qint64 currentPage, qint64 totalResults, qint64 perPage)
@@ -247,6 +334,9 @@ void PaginationView::rebuildButtons()
         navigation(kLastPage, QStringLiteral("last_page"), last);
     }
     m_pageInfo->setText(pageInfoText(c, last, m_totalResults));
+    // Wider numbers or information may no longer fit one row.
+    m_arranged = false;
+    arrange();
 }
 
 QRectF PaginationView::barRect() const

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,8 @@ public:
     static constexpr qreal ShadowRadius = 12;
     static constexpr qreal ShadowOffsetY = 6;
     static constexpr int JumpFieldWidth = 40;
+    // Between the two rows the bar takes where one row is too narrow.
+    static constexpr int RowSpacing = 10;
 
     PaginationView(qint64 currentPage, qint64 totalResults, qint64 perPage, PageChange onPageChange,
                    const QString& jumpToPage = {}, QWidget* parent = nullptr);
@@ -57,6 +60,8 @@ public:
     static QList<qint64> visiblePages(qint64 currentPage, qint64 totalPages);
     // A jump text as a number: an optional sign and ASCII digits only, in range.
     static std::optional<qint64> parsePageNumber(const QString& text);
+    // The words of a "jump_to_page_field" phrase before and after its "{page}".
+    static QStringList jumpPhraseAround(const QString& phrase);
     // "page_info" with its placeholders filled.
     static QString pageInfoText(qint64 currentPage, qint64 lastPage, qint64 totalResults);
 
@@ -72,12 +77,20 @@ public:
     // A navigation button ("firstPage", "previousPage", "nextPage", "lastPage"); null when not shown.
     PageButton* navigationButton(const QString& name) const;
     QLabel* pageInfoLabel() const { return m_pageInfo; }
+    // Whether the jump and the page information went onto a second row.
+    bool isTwoRows() const { return m_twoRows; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuildButtons();
+    void arrange();
+    int oneRowWidth() const;
     void requestPage(qint64 page);
     QRectF barRect() const;
 
@@ -86,7 +99,15 @@ private:
     qint64 m_perPage;
     PageChange m_onPageChange;
 
+    QVBoxLayout* m_rows = nullptr;
+    QHBoxLayout* m_firstRow = nullptr;
+    QHBoxLayout* m_secondRow = nullptr;
     QHBoxLayout* m_buttonRow = nullptr;
+    QWidget* m_jumpGroup = nullptr;
+    QLabel* m_jumpBefore = nullptr;
+    QLabel* m_jumpAfter = nullptr;
+    bool m_arranged = false;
+    bool m_twoRows = false;
     QList<PageButton*> m_pageButtons;
     QList<PageButton*> m_navigationButtons;
     QLineEdit* m_jumpField = nullptr;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace muralis {
@@ -255,6 +256,12 @@ void PreviewActionBar::refreshMenu()
 {
     if (!m_menu)
         return;
+    // The menu is placed by hand: an open one takes its new height (a note come or
+    // gone as a download ended) once refreshed.
+    const auto placeAgain = qScopeGuard([this] {
+        if (m_menu->isVisible())
+            placeMenu();
+    });
     // The library keeps one file per item: a download of another size replaces it, which the menu says first.
     const std::optional<DownloadedItem> kept = m_library.downloadedRecord(m_wallpaper);
     const bool keptFile = kept && m_library.localFilePath(m_wallpaper, kept->resolution);

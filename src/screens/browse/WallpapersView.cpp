@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QHash>
 #include <QMoveEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,12 +46,40 @@ QStringList itemIds(const QList<WallpaperItem>& items)
     return ids;
 }
 
+bool sameWallpaperSet(const QList<WallpaperItem>& a, const QList<WallpaperItem>& b)
+{
+    QStringList first = itemIds(a);
+    QStringList second = itemIds(b);
+    first.sort();
+    second.sort();
+    return first == second;
+}
+
+// `items` in the order of `order`, which holds the same ids.
+QList<WallpaperItem> wallpapersInOrderOf(const QList<WallpaperItem>& items, const QList<WallpaperItem>& order)
+{
+    QHash<QString, WallpaperItem> byId;
+    for (const WallpaperItem& item : items)
+        byId.insert(item.id, item);
+    QList<WallpaperItem> sorted;
+    sorted.reserve(order.size());
+    for (const WallpaperItem& item : order)
+        sorted.append(byId.value(item.id));
+    return sorted;
+}
+
 } // namespace
 
 WallpapersView::WallpapersView(PageContext& context, QWidget* parent)
+    : WallpapersView(context, std::make_shared<WallpapersPageState>(), parent)
+{}
+
+WallpapersView::WallpapersView(PageContext& context, std::shared_ptr<WallpapersPageState> state, QWidget* parent)
     : QWidget(parent)
     , m_services(BrowseServices::from(context.services()))
     , m_context(context)
+    , m_state(std::move(state))
+    , m_scrollRestorePending(m_state->scrollValue > 0)
 {
     setObjectName(QStringLiteral("wallpapersView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -61,7 +90,11 @@ WallpapersView::WallpapersView(PageContext& context, QWidget* parent)
     updateLoading();
 }
 
-WallpapersView::~WallpapersView() = default;
+WallpapersView::~WallpapersView()
+{
+    // The scroll bar goes with the page's children, after this: what it does then is not the user's.
+    m_scrollArea->verticalScrollBar()->disconnect(this);
+}
 
 QString WallpapersView::searchQuery(const QString& searchText)
 {
@@ -107,38 +140,42 @@ void WallpapersView::buildLayout()
     root->setSpacing(0);
 
     m_filterView = new WallpaperFilterView([this] { performSearch(); }, this);
+    m_filterView->setSearchText(m_state->searchText);
+    m_filterView->setSelectedCategory(m_state->category);
+    m_filterView->setSelectedOrientation(m_state->orientation);
+    m_filterView->setSelectedType(m_state->type);
     auto* filterBox = new QVBoxLayout;
     filterBox->setContentsMargins(FilterPaddingX, FilterPaddingTop, FilterPaddingX, 0);
     filterBox->addWidget(m_filterView);
     root->addLayout(filterBox);
 
     connect(m_filterView, &WallpaperFilterView::selectedCategoryChanged, this, [this](WallpaperCategory category) {
-        if (category == m_selectedCategory)
+        if (category == m_state->category)
             return;
-        m_selectedCategory = category;
+        m_state->category = category;
         qCDebug(lcScreens).noquote() << QStringLiteral("Category chosen: %1").arg(category.rawValue());
         performSearch();
     });
     connect(m_filterView, &WallpaperFilterView::selectedOrientationChanged, this,
             [this](WallpaperOrientation orientation) {
-                if (orientation == m_selectedOrientation)
+                if (orientation == m_state->orientation)
                     return;
-                m_selectedOrientation = orientation;
+                m_state->orientation = orientation;
                 qCDebug(lcScreens).noquote() << QStringLiteral("Orientation chosen: %1").arg(orientation.rawValue());
                 updateGrid();
                 performSearch();
             });
     connect(m_filterView, &WallpaperFilterView::selectedTypeChanged, this, [this](WallpaperType type) {
-        if (type == m_selectedType)
+        if (type == m_state->type)
             return;
-        m_selectedType = type;
+        m_state->type = type;
         qCDebug(lcScreens).noquote() << QStringLiteral("Media type chosen: %1").arg(type.rawValue());
         performSearch();
     });
     connect(m_filterView, &WallpaperFilterView::searchTextChanged, this, [this](const QString& text) {
-        if (text == m_searchText)
+        if (text == m_state->searchText)
             return;
-        m_searchText = text;
+        m_state->searchText = text;
         qCDebug(lcScreens).noquote() << QStringLiteral("Search text typed: %1").arg(text);
         // One search once the typing pauses: each keystroke puts off the one before.
         m_textSearch.cancel();
@@ -169,6 +206,7 @@ void WallpapersView::buildLayout()
     connect(scrollBar, &QScrollBar::rangeChanged, this, [this] {
         m_scrollRangeChanging = true;
         QTimer::singleShot(0, this, [this] { m_scrollRangeChanging = false; });
+        restoreScroll();
     });
 
     m_paginationBar = new QWidget(m_resultsArea);
@@ -215,10 +253,17 @@ void WallpapersView::connectCatalogue()
 
 void WallpapersView::performSearch()
 {
-    qCInfo(lcScreens).noquote() << QStringLiteral("Search issued: query: %1, category: %2, orientation: %3, type: %4")
-                                       .arg(searchQuery(m_searchText), m_selectedCategory.rawValue(),
-                                            m_selectedOrientation.rawValue(), m_selectedType.rawValue());
+    logSearch(1);
     search(1);
+}
+
+void WallpapersView::logSearch(qint64 page) const
+{
+    qCInfo(lcScreens).noquote() << QStringLiteral(
+                                       "Search issued: query: %1, category: %2, orientation: %3, type: %4, page: %5")
+                                       .arg(searchQuery(m_state->searchText), m_state->category.rawValue(),
+                                            m_state->orientation.rawValue(), m_state->type.rawValue())
+                                       .arg(page);
 }
 
 void WallpapersView::loadPage(qint64 page)
@@ -232,9 +277,10 @@ void WallpapersView::search(qint64 page)
 {
     // A search sent now makes the one waiting for the typing to pause needless.
     m_textSearch.cancel();
-    m_searchedQuery = searchQuery(m_searchText);
-    m_services.catalogue.searchWallpapers(m_searchedQuery, m_selectedCategory, m_selectedOrientation, m_selectedType,
-                                          page, PerPage);
+    m_state->page = page;
+    m_searchedText = m_state->searchText;
+    m_services.catalogue.searchWallpapers(searchQuery(m_state->searchText), m_state->category, m_state->orientation,
+                                          m_state->type, page, PerPage);
 }
 
 void WallpapersView::handleScrollOffset(qreal offset)
@@ -262,8 +308,23 @@ void WallpapersView::setShouldCollapseFilter(bool collapse)
     m_filterView->setShouldCollapse(collapse);
 }
 
+void WallpapersView::restoreScroll()
+{
+    QScrollBar* bar = m_scrollArea->verticalScrollBar();
+    // Until the grid is as tall again as it was.
+    if (!m_scrollRestorePending || bar->maximum() < m_state->scrollValue)
+        return;
+    m_scrollRestorePending = false;
+    bar->setValue(m_state->scrollValue);
+}
+
 void WallpapersView::handleScrollValue(int value)
 {
+    // The person scrolled before the kept place could be reached: theirs counts.
+    if (m_scrollRestorePending && !m_scrollRangeChanging)
+        m_scrollRestorePending = false;
+    if (!m_scrollRestorePending)
+        m_state->scrollValue = value;
     const int moved = value - m_scrollValue;
     m_scrollValue = value;
     if (m_scrollRangeChanging)
@@ -292,16 +353,24 @@ void WallpapersView::setAvailableWidth(qreal width)
 
 void WallpapersView::updateGrid()
 {
-    m_gridView->setGridValues(m_selectedOrientation, m_availableWidth, gridColumnCount());
+    m_gridView->setGridValues(m_state->orientation, m_availableWidth, gridColumnCount());
 }
 
 void WallpapersView::updateResults()
 {
-    const QList<WallpaperItem> items = m_services.catalogue.wallpapers();
-    const bool newList = itemIds(items) != itemIds(m_gridView->wallpapers());
+    QList<WallpaperItem> items = m_services.catalogue.wallpapers();
+    const QList<WallpaperItem> shown = m_gridView->wallpapers();
+    // The page on show searched again (on coming back to it) brings the same items in
+    // another order: they stay where they were.
+    if (!shown.isEmpty() && sameWallpaperSet(items, shown))
+        items = wallpapersInOrderOf(items, shown);
+    const bool newList = itemIds(items) != itemIds(shown);
     m_gridView->setWallpapers(items);
-    // A new page of results starts at its top (and the panel opens again).
-    if (newList) {
+    // A new page of results starts at its top (and the panel opens again). The first
+    // cards of a page built anew are those it showed before: its place is kept.
+    if (newList && !shown.isEmpty())
+        m_scrollRestorePending = false;
+    if (newList && !m_scrollRestorePending) {
         m_scrollRangeChanging = false;
         m_scrollArea->verticalScrollBar()->setValue(0);
     }
@@ -380,7 +449,7 @@ void WallpapersView::updateStatusOverlay()
         // Until a search has come back the page waits; after that, nothing was found.
         if (m_emptyView) {
             if (m_searchEnded)
-                m_emptyView->showNoResults(m_searchedQuery);
+                m_emptyView->showNoResults(m_searchedText);
             else
                 m_emptyView->showWaiting();
         }
@@ -431,7 +500,13 @@ void WallpapersView::showEvent(QShowEvent* event)
     setAvailableWidth(m_scrollArea->viewport()->width());
     reportScrollOffset();
     positionOverlays();
-    runLater(FirstSearchDelay, [this] { performSearch(); });
+    restoreScroll();
+    // The page shown before, searched again: at first page 1, after a visit
+    // elsewhere or a new language the page the person had reached.
+    runLater(FirstSearchDelay, [this] {
+        logSearch(m_state->page);
+        search(m_state->page);
+    });
     runLater(ScrollStylingDelay, [] { styleKeyWindowScrollViews(); });
 }
 

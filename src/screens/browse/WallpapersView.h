@@ -7,12 +7,14 @@
 #include "screens/browse/BrowseServices.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
+#include "screens/browse/WallpapersPageState.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QScrollArea;
 
@@ -33,7 +35,9 @@ class WallpapersLoadingOverlay;
 // action (Enter) and for a page of the navigator; typing searches once, half a
 // second after the last keystroke. The client publishes only the newest search, so
 // older results never replace newer ones. A search that found nothing says so,
-// with the words it searched for.
+// with the words it searched for. What it shows (text, filters, page, scroll) is
+// kept in a WallpapersPageState that outlives the page: a page built anew, on a
+// return from another page or in a new language, shows it again.
 class WallpapersView final : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +56,9 @@ public:
     static constexpr int PaginationPaddingX = 20;
     static constexpr int PaginationPaddingBottom = 20;
 
-    // With the services of a page context (how the page registry builds it).
+    // With the services of a page context, taking up `state` (how the page registry
+    // builds it) or starting afresh.
+    WallpapersView(PageContext& context, std::shared_ptr<WallpapersPageState> state, QWidget* parent = nullptr);
     explicit WallpapersView(PageContext& context, QWidget* parent = nullptr);
     ~WallpapersView() override;
 
@@ -78,14 +84,14 @@ public:
     // grid moved up by more than 30 pixels and expands after it moved down as far.
     void handleScrollOffset(qreal offset);
 
-    WallpaperCategory selectedCategory() const { return m_selectedCategory; }
-    WallpaperOrientation selectedOrientation() const { return m_selectedOrientation; }
-    WallpaperType selectedType() const { return m_selectedType; }
-    QString searchText() const { return m_searchText; }
+    WallpaperCategory selectedCategory() const { return m_state->category; }
+    WallpaperOrientation selectedOrientation() const { return m_state->orientation; }
+    WallpaperType selectedType() const { return m_state->type; }
+    QString searchText() const { return m_state->searchText; }
     bool shouldCollapseFilter() const { return m_shouldCollapseFilter; }
     qreal lastScrollOffset() const { return m_lastScrollOffset; }
     qreal availableWidth() const { return m_availableWidth; }
-    int gridColumnCount() const { return columnCount(m_selectedOrientation, m_availableWidth); }
+    int gridColumnCount() const { return columnCount(m_state->orientation, m_availableWidth); }
 
     WallpaperFilterView* filterView() const { return m_filterView; }
     WallpaperGridView* gridView() const { return m_gridView; }
@@ -106,6 +112,8 @@ private:
     void buildLayout();
     void connectCatalogue();
     void search(qint64 page);
+    void logSearch(qint64 page) const;
+    void restoreScroll();
     void setAvailableWidth(qreal width);
     void updateGrid();
     void updateResults();
@@ -125,12 +133,11 @@ private:
     PageContext& m_context;
     QPointer<WallpaperPreviewView> m_preview;
 
-    WallpaperCategory m_selectedCategory = WallpaperCategory::all;
-    WallpaperOrientation m_selectedOrientation = WallpaperOrientation::allOrientations;
-    WallpaperType m_selectedType = WallpaperType::allTypes;
-    QString m_searchText;
+    std::shared_ptr<WallpapersPageState> m_state;
+    // The kept scroll position waits for the grid to be tall enough again.
+    bool m_scrollRestorePending = false;
     TaskHandle m_textSearch;    // the search waiting for the typing to pause
-    QString m_searchedQuery;    // the words of the last search sent
+    QString m_searchedText;     // the search text of the last search sent
     bool m_searchEnded = false; // a search has come back since the page was made
     bool m_shouldCollapseFilter = false;
     qreal m_lastScrollOffset = 0;

@@ -38,6 +38,12 @@ QHBoxLayout* symbolRow(const QString& symbol, const QColor& color, QLabel* label
     return row;
 }
 
+// A date or a size kept on one line ("30 sept. 2026", "24,0 Mo"): its spaces do not break.
+QString unbroken(QString date)
+{
+    return date.replace(u' ', QChar(0x00A0));
+}
+
 } // namespace
 
 AboutUpdateCard::AboutUpdateCard(UpdateManager& updates, QWidget* parent) : QWidget(parent), m_updates(updates)
@@ -246,10 +252,10 @@ void AboutUpdateCard::updateNewVersion()
         // In the language's form when the service's text is a date and a size.
         const std::optional<QDate> day = info->releaseDay();
         const std::optional<qint64> bytes = info->fileSizeBytes();
-        m_releaseDate->setText(
-            labelledValue(L(QStringLiteral("release_date")), day ? localizedDate(*day) : info->releaseDate));
-        m_fileSize->setText(
-            labelledValue(L(QStringLiteral("file_size")), bytes ? localizedDataSize(*bytes) : info->fileSize));
+        m_releaseDate->setText(labelledValue(L(QStringLiteral("release_date")),
+                                             day ? unbroken(localizedDate(*day)) : unbroken(info->releaseDate)));
+        m_fileSize->setText(labelledValue(L(QStringLiteral("file_size")),
+                                          unbroken(bytes ? localizedDataSize(*bytes) : info->fileSize)));
     }
 }
 

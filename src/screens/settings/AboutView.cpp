@@ -23,6 +23,7 @@
 #include "screens/settings/AboutTermItem.h"
 #include "screens/settings/AboutUpdateCard.h"
 #include "screens/settings/AppImageView.h"
+#include "screens/settings/ContactRow.h"
 #include "screens/settings/UpdateSettingsView.h"
 
 #include <QDebug>
@@ -98,9 +99,11 @@ QWidget* AboutView::buildHeader(QWidget* parent)
     layout->setSpacing(HeaderSpacing);
     layout->addWidget(new AppImageView(QStringLiteral("icon"), IconSize, IconCornerRadius, Qt::transparent, header), 0,
                       Qt::AlignHCenter);
-    m_title = makePlainLabel(L(QStringLiteral("app_title")) + QLatin1Char(' ')
-                                 + isolatedValue(QLatin1Char('V') + m_services.updates().currentVersion()),
-                             Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), header);
+    m_title = makePlainLabel(
+        L(QStringLiteral("app_title_version"))
+            .replace(QStringLiteral("{title}"), L(QStringLiteral("app_title")))
+            .replace(QStringLiteral("{version}"), isolatedValue(m_services.updates().currentVersion())),
+        Palette::font(TitleSize, QFont::Bold), Palette::primaryLabel(), header);
     m_title->setObjectName(QStringLiteral("aboutTitle"));
     m_title->setAlignment(Qt::AlignHCenter);
     m_title->setWordWrap(true);
@@ -150,23 +153,18 @@ QWidget* AboutView::buildContact()
     const AppConfig& config = m_services.config();
     const auto addRow = [&](const char* icon, const QString& value, const char* buttonKey, bool enabled,
                             void (AboutView::*action)(), QLabel*& label, BorderedButton*& button) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(ContactSpacing);
-        row->addWidget(new SymbolView(QLatin1String(icon), ContactSymbolSize, Palette::accent(), contact));
+        auto* symbol = new SymbolView(QLatin1String(icon), ContactSymbolSize, Palette::accent(), contact);
         label = makePlainLabel(value, mono, Palette::primaryLabel(), contact);
         // A stop of Tab, so that the keyboard reaches the card at the page's end and
         // the address can be selected and copied there; without a value it is not shown.
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setAccessibleName(value);
         label->setVisible(!value.isEmpty());
-        row->addWidget(label);
-        row->addStretch(1);
         button = new BorderedButton(L(QLatin1String(buttonKey)), BorderedButton::Prominence::standard,
                                     BorderedButton::ControlSize::small, contact);
         button->setEnabled(enabled);
         connect(button, &QAbstractButton::clicked, this, action);
-        row->addWidget(button);
-        layout->addLayout(row);
+        layout->addWidget(new ContactRow(symbol, label, button, contact));
     };
     addRow("envelope.fill", config.contactEmail, "copy_email", !config.contactEmail.isEmpty(),
            &AboutView::copyContactEmail, m_emailLabel, m_copyEmail);

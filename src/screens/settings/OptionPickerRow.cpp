@@ -30,10 +30,9 @@ OptionPickerRow::OptionPickerRow(const QString& label, const QString& pickerTitl
     stack->addWidget(m_picker);
     refresh();
     // The whole choice in the tooltip, since a long one is shortened on the button.
-    connect(m_picker, &QComboBox::currentTextChanged, this, [this, pickerTitle](const QString& text) {
-        m_picker->setToolTip(pickerTitle + QStringLiteral(": ") + text);
-    });
-    m_picker->setToolTip(pickerTitle + QStringLiteral(": ") + m_picker->currentText());
+    connect(m_picker, &QComboBox::currentTextChanged, this,
+            [this, pickerTitle](const QString& text) { m_picker->setToolTip(labelledValue(pickerTitle, text)); });
+    m_picker->setToolTip(labelledValue(pickerTitle, m_picker->currentText()));
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_options.size())
             m_write(m_options.at(index).value);

@@ -1,8 +1,11 @@
+#include "app/ContentView.h"
+#include "app/PageRegistry.h"
 #include "app/display/WallpaperActionButton.h"
 #include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/Motion.h"
 #include "platform/fake/FakeDesktopBackground.h"
+#include "screens/ScreenPages.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
 #include "screens/browse/PageButton.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -51,6 +55,8 @@ private slots:
     void orientationChangesColumnsAtOnce();
     void cardsStartAtTheRightInARightToLeftWindow();
     void cardSetButtonSetsTheItem();
+    void pageKeepsItsState_data();
+    void pageKeepsItsState();
     void screenshots();
 };
 
@@ -340,9 +346,10 @@ void TestWallpapersView::showsLoadingErrorAndEmptyStates()
     QCOMPARE(rig.lastSearch().queryValue(QStringLiteral("page")), QStringLiteral("1"));
     QVERIFY(rig.searchDone());
     QVERIFY(!page.errorView());
-    // Nothing found: the empty state says so, and no pagination.
+    // Nothing found: the empty state says so, and no pagination. The page's own
+    // default search is no words of the person's: none are quoted.
     QVERIFY(page.emptyStateView());
-    QCOMPARE(page.emptyStateView()->title(), QStringLiteral("No results for “nature photography”"));
+    QCOMPARE(page.emptyStateView()->title(), QStringLiteral("No wallpapers found"));
     QCOMPARE(page.emptyStateView()->message(), QStringLiteral("Try other words, or another category or type."));
     // The card grew with its longer text: all of it is inside.
     const QLabel* title = page.emptyStateView()->findChild<QLabel*>();
@@ -392,7 +399,9 @@ void TestWallpapersView::emptyStateHoldsItsWholeText()
     QVERIFY(rig.firstSearchDone());
     EmptyStateView* empty = page.emptyStateView();
     QVERIFY(empty);
-    QVERIFY(empty->title().contains(QStringLiteral("nature photography")));
+    // Not the words the page sends when nothing is typed, in English in every language.
+    QVERIFY(!empty->title().contains(QStringLiteral("nature photography")));
+    QCOMPARE(empty->title(), L(QStringLiteral("no_results")));
     QCoreApplication::processEvents(); // the layouts settle
     // Each text lies whole inside the card, and the card inside the page's room.
     for (const QLabel* label : empty->findChildren<QLabel*>()) {
@@ -619,6 +628,93 @@ void TestWallpapersView::cardSetButtonSetsTheItem()
         rig.scheduler.advance(100ms);
         return !desktop.image(1).isEmpty();
     }));
+}
+
+void TestWallpapersView::pageKeepsItsState_data()
+{
+    QTest::addColumn<bool>("languageSwitch");
+    QTest::newRow("Downloads and back") << false;
+    QTest::newRow("language switch") << true;
+}
+
+// A search, two chips, a page and a place in the grid: the page built anew, after a
+// visit to another page or in a new language, shows them again, searches the same
+// page again and keeps its cards where they were.
+void TestWallpapersView::pageKeepsItsState()
+{
+    QFETCH(bool, languageSwitch);
+    PageRegistry pages; // outlives the window that builds its pages
+    registerScreenPages(pages);
+    PageRig rig;
+    rig.server.route("GET", QStringLiteral("/v1/search"), [&rig](const HttpRequest& request) {
+        const qint64 page = request.queryValue(QStringLiteral("page")).toLongLong();
+        return HttpResponse::json(CatalogueFixtures::photosPage(rig.photos(15, page * 100), page, 15, 500));
+    });
+    const auto restore = qScopeGuard([&rig] { rig.app().localization().setLanguage(SupportedLanguage::english); });
+    auto* content = new ContentView(MenuItem::wallpapers, pages, rig.context, rig.scheduler);
+    rig.ServicesRig::show(content, QSize(1280, 720));
+    const auto shownPage = [&] { return content->findChild<WallpapersView*>(); };
+    QVERIFY(rig.firstSearchDone());
+    WallpapersView* page = shownPage();
+    QVERIFY(page);
+    rig.page = page;
+
+    QTest::keyClicks(page->filterView()->searchField(), QStringLiteral("forest"));
+    rig.scheduler.advance(500ms);
+    QVERIFY(rig.searchDone());
+    page->filterView()->categoryChips().at(3)->click();
+    page->filterView()->orientationChips().at(2)->click();
+    QVERIFY(rig.searchDone());
+    page->loadPage(3);
+    QVERIFY(rig.searchDone());
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(300, 15); }));
+    const WallpaperCategory category = page->selectedCategory();
+    QVERIFY(category != WallpaperCategory::all);
+    QScrollBar* scroll = page->scrollArea()->verticalScrollBar();
+    QVERIFY(rig.pumpUntil([&] { return scroll->maximum() > 200; }));
+    scroll->setValue(200);
+    QList<WallpaperItem> shown = page->gridView()->wallpapers();
+    const int searches = rig.server.requestCount();
+
+    const QPointer<WallpapersView> before = page;
+    rig.page = nullptr;
+    if (languageSwitch) {
+        rig.app().localization().setLanguage(SupportedLanguage::french);
+    } else {
+        content->setSelectedMenuItem(MenuItem::downloads);
+        QVERIFY(rig.pumpUntil([&] { return !before; }));
+        content->setSelectedMenuItem(MenuItem::wallpapers);
+    }
+    QVERIFY(rig.pumpUntil([&] { return !before && shownPage(); }));
+    page = shownPage();
+    rig.page = page;
+    // As it was, at once: the text, the chips, the cards of page 3 in their order, the place.
+    QCOMPARE(page->filterView()->searchField()->text(), QStringLiteral("forest"));
+    QCOMPARE(page->filterView()->selectedCategory(), category);
+    QCOMPARE(page->filterView()->selectedOrientation(), WallpaperOrientation::vertical);
+    QCOMPARE(page->gridView()->wallpapers(), shown);
+    QCOMPARE(page->paginationView()->currentPage(), 3);
+    scroll = page->scrollArea()->verticalScrollBar();
+    QVERIFY(rig.pumpUntil([&] { return scroll->value() == 200; }));
+
+    // Its search again asks for the same page, and the same cards stay where they were.
+    rig.scheduler.advance(100ms);
+    QVERIFY(rig.server.waitForRequests(searches + 1));
+    QVERIFY(rig.searchDone());
+    const HttpRequest again = rig.lastSearch();
+    QVERIFY2(again.queryValue(QStringLiteral("query")).startsWith(QStringLiteral("forest")),
+             qPrintable(again.queryValue(QStringLiteral("query"))));
+    QCOMPARE(again.queryValue(QStringLiteral("page")), QStringLiteral("3"));
+    QCOMPARE(again.queryValue(QStringLiteral("orientation")), QStringLiteral("portrait"));
+    QCOMPARE(page->gridView()->wallpapers(), shown);
+    QCOMPARE(scroll->value(), 200);
+
+    // A new search starts from page 1 again, at the top.
+    page->filterView()->categoryChips().at(0)->click();
+    QVERIFY(rig.searchDone());
+    QCOMPARE(rig.lastSearch().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(100, 15); }));
+    QCOMPARE(scroll->value(), 0);
 }
 
 void TestWallpapersView::screenshots()

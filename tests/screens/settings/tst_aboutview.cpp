@@ -258,7 +258,7 @@ void TestAboutView::arabicReadsRightToLeftInItsOwnDigits()
     QVERIFY(rig.card().newVersionBlock()->isVisible());
 
     const QString title = shownLeftToRight(page.titleLabel()->text(), Qt::LayoutDirectionAuto);
-    QVERIFY2(title.startsWith(QStringLiteral("V1.0.0 ")) && title.endsWith(QStringLiteral("Muralis")),
+    QVERIFY2(title.startsWith(QStringLiteral("1.0.0 ")) && title.endsWith(QStringLiteral("Muralis")),
              qPrintable(title));
     QLabel* subtitle = nullptr;
     for (QLabel* label : page.findChildren<QLabel*>())
@@ -311,8 +311,11 @@ void TestAboutView::releaseDateAndSizeInTheLanguagesForm()
     rig.serve(answer(QStringLiteral("9.9.9")));
     rig.open();
     QVERIFY(rig.checkEnded());
-    QCOMPARE(rig.card().releaseDateLabel()->text(), labelledValue(L(QStringLiteral("release_date")), date));
-    QCOMPARE(rig.card().fileSizeLabel()->text(), labelledValue(L(QStringLiteral("file_size")), size));
+    // The date and the size are one piece each: their spaces do not break.
+    QCOMPARE(rig.card().releaseDateLabel()->text(),
+             labelledValue(L(QStringLiteral("release_date")), QString(date).replace(u' ', QChar(0x00A0))));
+    QCOMPARE(rig.card().fileSizeLabel()->text(),
+             labelledValue(L(QStringLiteral("file_size")), QString(size).replace(u' ', QChar(0x00A0))));
 }
 
 void TestAboutView::checkShowsCheckingThenTheNewVersion()
@@ -351,8 +354,8 @@ void TestAboutView::checkShowsCheckingThenTheNewVersion()
     QVERIFY(!card.checkButton()->isBusy());
     QVERIFY(card.newVersionBlock()->isVisible());
     QCOMPARE(card.latestVersionLabel()->text(), QStringLiteral("New Version Available: 9.9.9"));
-    QCOMPARE(card.releaseDateLabel()->text(), QStringLiteral("Release Date: Dec 1, 2026"));
-    QCOMPARE(card.fileSizeLabel()->text(), QStringLiteral("File Size: 24.0 MB"));
+    QCOMPARE(card.releaseDateLabel()->text(), QStringLiteral("Release Date: Dec\u00A01,\u00A02026"));
+    QCOMPARE(card.fileSizeLabel()->text(), QStringLiteral("File Size: 24.0\u00A0MB"));
     QVERIFY(card.downloadButton()->isVisible());
     QCOMPARE(card.downloadButton()->text(), QStringLiteral("Download Update"));
     QCOMPARE(card.notesTitleLabel()->text(), QStringLiteral("Version 9.9.9"));
