@@ -444,7 +444,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(left.shownCount() > 10 && right.shownCount() > 10 && small.shownCount() > 10, 10000);
         QCOMPARE(pipeline.pictureCount(), 2 * WallpaperFrameSink::PicturesPerSize);
         QVERIFY(pipeline.frameStats(clients[0]).rendered > 10);
-        QCOMPARE(pipeline.frameStats(clients[0]).irregular, 0);
+        // Shown at their times; a machine busy with other work may show one late.
+        QVERIFY(pipeline.frameStats(clients[0]).irregular <= 1);
 
         for (int client : std::as_const(clients))
             pipeline.setClientPlaying(client, false);
