@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
@@ -16,7 +17,10 @@ class PlaneEnlarger;
 // and a fourth byte, in memory order), cropped to the target's proportions with the
 // centre kept, in the colours the video declares. It takes the cheapest road that
 // keeps the picture sharp, measured on 720p, 1080p and 2160p pictures:
-// - at the same size, libswscale's unscaled converter alone (its vector code);
+// - at the same size, libswscale's unscaled converter alone (its vector code); 10-bit
+//   4:2:0 pictures narrowed to 8 bits a band of rows at a time into it, which takes
+//   its fast converter; a picture a few pixels larger or smaller than the target is
+//   cropped, or given a border of its edge pixels, rather than rescaled;
 // - at exactly half or twice the size (a 2160p video on a 1080p screen, a 1080p video
 //   on a 2160p screen), the planes are halved (each 2×2 block averaged) or doubled
 //   (bilinear) by the program's own code, a band of rows at a time, into the
@@ -83,6 +87,8 @@ private:
     QSize m_target;
     Colours m_colours;
     Crop m_crop;
+    QRect m_inner;         // where the converted picture goes in the target (all of it but for a border)
+    bool m_narrow = false; // 10-bit planes narrowed to 8 bits a band at a time, on the unscaled path
     Path m_path = Path::unscaled;
     SwsContext* m_resize = nullptr;         // the scaled path's first step
     SwsContext* m_convert = nullptr;        // into the pixels, unscaled

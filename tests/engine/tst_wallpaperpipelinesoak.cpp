@@ -96,9 +96,11 @@ private slots:
         // And the video still plays.
         const int shown = surface.shownCount();
         QTRY_VERIFY2_WITH_TIMEOUT(surface.shownCount() > shown + 3,
-                                  qPrintable(QStringLiteral("waits for play: %1, state %2")
+                                  qPrintable(QStringLiteral("waits for play: %1, state %2, late %3, passes %4")
                                                  .arg(pipelinetools::loopWaitsForPlay(pipeline.element()))
-                                                 .arg(int(GST_STATE(pipeline.element())))),
+                                                 .arg(int(GST_STATE(pipeline.element())))
+                                                 .arg(pipeline.frameStats(client).dropped)
+                                                 .arg(pipeline.passes())),
                                   10000);
     }
 
