@@ -122,6 +122,41 @@ void narrowRows(const uint8_t* source, int sourceStride, uint8_t* target, int ta
     }
 }
 
+// Rows of 8-bit 4:4:4 planes into pixels (blue, green, red, 255): libswscale has no
+// fast converter for them and takes its general road, several passes over the picture.
+// Plain integer arithmetic that the compiler turns into vector code.
+void convertRows444(const uint8_t* const planes[4], const int strides[4], int width, int rows,
+                    const FrameScaler::Coefficients& k, uint8_t* pixels, int stride)
+{
+    constexpr int kHalf = 1 << 12;
+    for (int row = 0; row < rows; ++row) {
+        const uint8_t* y = planes[0] + qsizetype(row) * strides[0];
+        const uint8_t* u = planes[1] + qsizetype(row) * strides[1];
+        const uint8_t* v = planes[2] + qsizetype(row) * strides[2];
+        uint8_t* out = pixels + qsizetype(row) * stride;
+        for (int x = 0; x < width; ++x) {
+            const int luma = (int(y[x]) - k.yOffset) * k.y + kHalf;
+            const int cb = int(u[x]) - 128, cr = int(v[x]) - 128;
+            out[4 * x] = uint8_t(std::clamp((luma + k.bu * cb) >> 13, 0, 255));
+            out[4 * x + 1] = uint8_t(std::clamp((luma - k.gu * cb - k.gv * cr) >> 13, 0, 255));
+            out[4 * x + 2] = uint8_t(std::clamp((luma + k.rv * cr) >> 13, 0, 255));
+            out[4 * x + 3] = 255;
+        }
+    }
+}
+
+FrameScaler::Coefficients coefficientsOf(const FrameScaler::Colours& colours)
+{
+    // libswscale's table: red from V, blue from U, green from U and from V, in 1/65536,
+    // for chroma of limited range (as libswscale, narrowed for the whole range).
+    const int* table = sws_getCoefficients(colours.matrix);
+    const double luma = colours.fullRange ? 1.0 : 255.0 / 219.0;
+    const double chroma = (colours.fullRange ? 224.0 / 255.0 : 1.0) * 8192.0 / 65536.0;
+    return {colours.fullRange ? 0 : 16,          int(std::lround(luma * 8192.0)),
+            int(std::lround(table[0] * chroma)), int(std::lround(table[2] * chroma)),
+            int(std::lround(table[3] * chroma)), int(std::lround(table[1] * chroma))};
+}
+
 // How many pixels apart two sizes may be and still be shown unscaled, the picture
 // cropped or given a border of the pixels that differ: a rescale by so little costs a
 // whole scaling pass and sharpens nothing.
@@ -295,9 +330,26 @@ FrameScaler::FrameScaler(int format, const QSize& videoSize, const QSize& target
     const QSize from = oneStep ? cropped : m_inner.size();
     m_convert = sws_getContext(from.width(), from.height(), convertFrom, m_inner.width(), m_inner.height(), pixels,
                                oneStep ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr);
+    if (!oneStep && convertFrom == AV_PIX_FMT_YUV444P) {
+        m_own444 = true;
+        m_coefficients = coefficientsOf(colours);
+    }
     if (m_convert)
         sws_setColorspaceDetails(m_convert, sws_getCoefficients(colours.matrix), colours.fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+}
+
+void FrameScaler::convertSlice(const uint8_t* const planes[4], const int strides[4], int first, int rows,
+                               unsigned char* pixels, int stride)
+{
+    if (m_own444) {
+        convertRows444(planes, strides, m_inner.width(), rows, m_coefficients, pixels + qsizetype(first) * stride,
+                       stride);
+        return;
+    }
+    uint8_t* destination[4]{pixels, nullptr, nullptr, nullptr};
+    const int destinationStrides[4]{stride, 0, 0, 0};
+    sws_scale(m_convert, planes, strides, first, rows, destination, destinationStrides);
 }
 
 FrameScaler::~FrameScaler()
@@ -330,7 +382,7 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
     case Path::unscaled:
         if (m_narrow)
             break;
-        sws_scale(m_convert, corner.data(), strides, 0, croppedHeight, destination, destinationStrides);
+        convertSlice(corner.data(), strides, 0, croppedHeight, destination[0], stride);
         // The conversion's vector code may write past a row's end, into the border: filled afterwards.
         if (bordered)
             fillBorder(pixels, stride, m_target, m_inner);
@@ -341,8 +393,7 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
             return;
         }
         sws_scale(m_resize, corner.data(), strides, 0, croppedHeight, m_middle->data.data(), m_middle->strides.data());
-        sws_scale(m_convert, m_middle->data.data(), m_middle->strides.data(), 0, m_target.height(), destination,
-                  destinationStrides);
+        convertSlice(m_middle->data.data(), m_middle->strides.data(), 0, m_target.height(), destination[0], stride);
         return;
     case Path::halved:
     case Path::doubled:
@@ -373,7 +424,7 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
                            planeFirst, planeRows, m_middle->mixed);
         }
         const uint8_t* const band[4]{m_middle->data[0], m_middle->data[1], m_middle->data[2], m_middle->data[3]};
-        sws_scale(m_convert, band, m_middle->strides.data(), first, rows, destination, destinationStrides);
+        convertSlice(band, m_middle->strides.data(), first, rows, destination[0], stride);
     }
     if (bordered)
         fillBorder(pixels, stride, m_target, m_inner);

@@ -208,6 +208,10 @@ private slots:
         QTest::newRow("doubled") << i420 << QSize(128, 72) << QSize(256, 144) << Path::doubled;
         QTest::newRow("4:4:4 doubled") << int(GST_VIDEO_FORMAT_Y444) << QSize(128, 72) << QSize(256, 144)
                                        << Path::doubled;
+        QTest::newRow("4:4:4 reduced") << int(GST_VIDEO_FORMAT_Y444) << QSize(256, 144) << QSize(192, 108)
+                                       << Path::scaled;
+        QTest::newRow("4:4:4 enlarged") << int(GST_VIDEO_FORMAT_Y444) << QSize(192, 108) << QSize(256, 144)
+                                        << Path::enlarged;
         QTest::newRow("cropped to the sides, then doubled")
             << i420 << QSize(160, 72) << QSize(256, 144) << Path::doubled;
         QTest::newRow("enlarged by a third") << i420 << QSize(192, 108) << QSize(256, 144) << Path::enlarged;
@@ -343,6 +347,64 @@ private slots:
         // several levels on average and by tens at their slopes.
         QVERIFY2(best < 2.5 && bestWorst <= 24,
                  qPrintable(QStringLiteral("mean %1, worst %2").arg(best).arg(bestWorst)));
+    }
+
+    // A 4:4:4 picture whose colour is even over each 2×2 block comes out as the same
+    // picture in 4:2:0 does, through libswscale's fast converter.
+    void fourFourFourPicturesMatchTheSamePictureIn420_data()
+    {
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QSize>("surface");
+        QTest::addColumn<int>("matrix");
+        QTest::addColumn<bool>("fullRange");
+        const int bt709 = GST_VIDEO_COLOR_MATRIX_BT709;
+        QTest::newRow("at the same size") << QSize(192, 108) << QSize(192, 108) << bt709 << false;
+        QTest::newRow("cropped to the sides") << QSize(256, 108) << QSize(192, 108) << bt709 << false;
+        QTest::newRow("with a border") << QSize(190, 106) << QSize(192, 108) << bt709 << false;
+        QTest::newRow("BT.601") << QSize(192, 108) << QSize(192, 108) << int(GST_VIDEO_COLOR_MATRIX_BT601) << false;
+        QTest::newRow("BT.2020") << QSize(192, 108) << QSize(192, 108) << int(GST_VIDEO_COLOR_MATRIX_BT2020) << false;
+        QTest::newRow("the whole range") << QSize(192, 108) << QSize(192, 108) << bt709 << true;
+    }
+    void fourFourFourPicturesMatchTheSamePictureIn420()
+    {
+        QFETCH(QSize, video);
+        QFETCH(QSize, surface);
+        QFETCH(int, matrix);
+        QFETCH(bool, fullRange);
+        constexpr int tolerance = 3;
+        const auto blocks = [&](int c, double x, double y) {
+            if (c > 0) { // the centre of the 2×2 block the point lies in
+                x = 2 * std::floor(x / 2) + 1;
+                y = 2 * std::floor(y / 2) + 1;
+            }
+            const double u = x / video.width(), v = y / video.height();
+            const double value = c == 0 ? 126 + 90 * std::sin(2 * M_PI * 2.5 * u) * std::cos(2 * M_PI * 1.5 * v)
+                : c == 1                ? 128 + 100 * std::sin(2 * M_PI * (u + 0.3 * v))
+                                        : 128 + 100 * std::cos(2 * M_PI * 1.3 * v);
+            return quint8(std::lround(value));
+        };
+        TestFrame full(GST_VIDEO_FORMAT_Y444, video, blocks);
+        TestFrame subsampled(GST_VIDEO_FORMAT_I420, video, blocks);
+        for (TestFrame* frame : {&full, &subsampled}) {
+            frame->info.colorimetry.matrix = GstVideoColorMatrix(matrix);
+            frame->info.colorimetry.range = fullRange ? GST_VIDEO_COLOR_RANGE_0_255 : GST_VIDEO_COLOR_RANGE_16_235;
+        }
+        const FrameConverter fullConverter(full.info, surface), subsampledConverter(subsampled.info, surface);
+        QVERIFY(fullConverter.isValid() && subsampledConverter.isValid());
+        const QImage a = converted(full, fullConverter, surface);
+        const QImage b = converted(subsampled, subsampledConverter, surface);
+        int worst = 0;
+        double total = 0;
+        for (int y = 1; y < surface.height() - 1; ++y)
+            for (int x = 1; x < surface.width() - 1; ++x)
+                for (int shift : {0, 8, 16}) {
+                    const int d = std::abs(int((a.pixel(x, y) >> shift) & 0xff) - int((b.pixel(x, y) >> shift) & 0xff));
+                    worst = std::max(worst, d);
+                    total += d;
+                }
+        const double mean = total / (3.0 * (surface.width() - 2) * (surface.height() - 2));
+        QVERIFY2(worst <= tolerance && mean < 1.5,
+                 qPrintable(QStringLiteral("worst %1, mean %2").arg(worst).arg(mean)));
     }
 
     // A picture of 10 bits comes out as the same picture in 8 bits does, on every road.
