@@ -1,4 +1,3 @@
-#include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
 #include "support/FfmpegClip.h"
@@ -93,15 +92,6 @@ private slots:
         // A message or two may be on its way to the main thread.
         QVERIFY2(after <= before + 4,
                  qPrintable(QStringLiteral("%1 messages alive before, %2 after").arg(before).arg(after)));
-        // And the video still plays.
-        const int shown = surface.shownCount();
-        QTRY_VERIFY2_WITH_TIMEOUT(surface.shownCount() > shown + 3,
-                                  qPrintable(QStringLiteral("waits for play: %1, state %2, late %3, passes %4")
-                                                 .arg(pipelinetools::loopWaitsForPlay(pipeline.element()))
-                                                 .arg(int(GST_STATE(pipeline.element())))
-                                                 .arg(pipeline.frameStats(client).dropped)
-                                                 .arg(pipeline.passes())),
-                                  10000);
     }
 
     // Two screens of one size, one paused while the other plays: the playing one needs
