@@ -35,6 +35,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -52,17 +53,25 @@ double threadSeconds()
 
 // A 4:2:0 picture with soft detail in every plane.
 struct Picture {
-    explicit Picture(QSize pictureSize) : size(pictureSize)
+    // 4:2:0 unless `fullChroma` (4:4:4); samples of `bytes` bytes (2: 10 bits, little-endian).
+    explicit Picture(QSize pictureSize, bool fullChroma = false, int bytes = 1) : size(pictureSize)
     {
         for (int p = 0; p < 3; ++p) {
-            const int width = p ? size.width() / 2 : size.width();
-            const int height = p ? size.height() / 2 : size.height();
-            strides[p] = (width + 63) & ~63;
+            const int width = p && !fullChroma ? (size.width() + 1) / 2 : size.width();
+            const int height = p && !fullChroma ? (size.height() + 1) / 2 : size.height();
+            strides[p] = (width * bytes + 63) & ~63;
             data[p].resize(size_t(strides[p]) * size_t(height) + 4096);
             for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    data[p][size_t(y) * size_t(strides[p]) + size_t(x)]
-                        = uint8_t(128 + 90 * std::sin(x * (0.05 + 0.02 * p)) * std::cos(y * 0.03));
+                for (int x = 0; x < width; ++x) {
+                    const auto value = uint8_t(128 + 90 * std::sin(x * (0.05 + 0.02 * p)) * std::cos(y * 0.03));
+                    uint8_t* at = &data[p][size_t(y) * size_t(strides[p]) + size_t(x) * size_t(bytes)];
+                    if (bytes == 2) {
+                        const auto deep = uint16_t(value << 2);
+                        std::memcpy(at, &deep, 2);
+                    } else {
+                        *at = value;
+                    }
+                }
         }
     }
     QSize size;
@@ -192,6 +201,44 @@ int main(int argc, char* argv[])
             << c.screen.height() << " | " << pathName(scaler.path()) << " | " << QString::number(ours, 'f', 2) << " | "
             << (same ? QStringLiteral("-") : QString::number(direct(SWS_BILINEAR), 'f', 2)) << " | "
             << (same ? QStringLiteral("-") : QString::number(direct(SWS_FAST_BILINEAR), 'f', 2)) << " |\n";
+        out.flush();
+    }
+    // The layouts libswscale has no fast converter for, and a size a few pixels off the screen's.
+    struct Layout {
+        const char* name;
+        AVPixelFormat format;
+        QSize video, screen;
+        bool fullChroma;
+        int bytes;
+    };
+    const QList<Layout> layouts{
+        {"8-bit 4:2:0", AV_PIX_FMT_YUV420P, {1920, 1080}, {1920, 1080}, false, 1},
+        {"8-bit 4:4:4", AV_PIX_FMT_YUV444P, {1920, 1080}, {1920, 1080}, true, 1},
+        {"10-bit 4:2:0", AV_PIX_FMT_YUV420P10LE, {1920, 1080}, {1920, 1080}, false, 2},
+        {"8-bit 4:2:0", AV_PIX_FMT_YUV420P, {1917, 1079}, {1920, 1080}, false, 1},
+    };
+    out << "\n| picture → screen | layout | road | ms per picture | libswscale straight to pixels |\n"
+           "|---|---|---|---|---|\n";
+    for (const Layout& l : layouts) {
+        Picture picture(l.video, l.fullChroma, l.bytes);
+        std::vector<unsigned char> pixels(size_t(l.screen.width()) * size_t(l.screen.height()) * 4
+                                          + FrameScaler::TailBytes);
+        const int stride = l.screen.width() * 4;
+        FrameScaler scaler(l.format, l.video, l.screen, {SWS_CS_ITU709, false});
+        const double ours
+            = measure(frames, [&] { scaler.scale(picture.pointers(), picture.strides, pixels.data(), stride); });
+        SwsContext* context
+            = sws_getContext(l.video.width(), l.video.height(), l.format, l.screen.width(), l.screen.height(),
+                             AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        uint8_t* target[4]{pixels.data(), nullptr, nullptr, nullptr};
+        const int targetStrides[4]{stride, 0, 0, 0};
+        const double theirs = measure(frames, [&] {
+            sws_scale(context, picture.pointers(), picture.strides, 0, l.video.height(), target, targetStrides);
+        });
+        sws_freeContext(context);
+        out << "| " << l.video.width() << "×" << l.video.height() << " → " << l.screen.width() << "×"
+            << l.screen.height() << " | " << l.name << " | " << pathName(scaler.path()) << " | "
+            << QString::number(ours, 'f', 2) << " | " << QString::number(theirs, 'f', 2) << " |\n";
         out.flush();
     }
 #ifdef MURALIS_BENCH_PIXMAN

@@ -185,6 +185,18 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
     const double residentAtStart = residentMiB();
     QElapsedTimer wall;
     wall.start();
+    // A thousand pauses and resumes from the tray, each resume showing frames a while:
+    // what the program holds at the end beside what it held after the warm-up.
+    if (mode == QStringLiteral("pauses")) {
+        for (int i = 0; i < PauseCycles && first; ++i) {
+            manager.pauseVideoWallpaper();
+            runEventsFor(20);
+            manager.resumeVideoWallpaper();
+            runEventsFor(30);
+        }
+        seconds = 0;
+        runEventsFor(1500); // the pictures a pause let go are made again
+    }
     // Minute by minute, so that a slowing loop shows.
     qint64 slowestMinute = -1;
     for (qint64 left = qint64(seconds) * 1000; left > 0;) {
@@ -200,6 +212,10 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
             slowestMinute = slowestMinute < 0 ? shown : std::min(slowestMinute, shown);
         }
         left -= chunk;
+    }
+    if (!first) {
+        QTextStream(stderr) << "the video wallpaper stopped while it was measured\n";
+        return 1;
     }
     const double elapsed = double(wall.elapsed()) / 1000.0;
     const auto after = first->frameStats();

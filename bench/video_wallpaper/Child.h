@@ -14,6 +14,8 @@ namespace videobench {
 using Values = QMap<QString, double>;
 
 constexpr int WarmUpMs = 2000;
+// Pauses and resumes of the "pauses" mode.
+constexpr int PauseCycles = 1000;
 
 // Prints `values` as one "key=value ..." line on standard output.
 void print(const Values& values);
@@ -24,7 +26,9 @@ void print(const Values& values);
 // the end, frames shown, late and irregular, loops, the slowest minute's frames,
 // and the shared libraries mapped. `mode` chooses the screens: "one", "two" (two
 // 1920×1080 side by side), "mixed" (1920×1080 beside 2560×1440), "uhd" (one
-// 3840×2160), "paused" and "quarter" (one screen, paused or every 4th frame); with
+// 3840×2160), "paused" and "quarter" (one screen, paused or every 4th frame),
+// "pauses" (one screen paused and resumed PauseCycles times instead of `seconds` of
+// play); with
 // "wl-" in front, on the outputs of the compositor in WAYLAND_DISPLAY of those sizes.
 int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 server);
 

@@ -391,6 +391,8 @@ int orchestrate(const Options& options)
             {QStringLiteral("wallpaper, one 3840×2160 screen"), play(QStringLiteral("uhd"), clip)},
             {QStringLiteral("wallpaper, one screen, paused"), play(QStringLiteral("paused"), clip)},
             {QStringLiteral("wallpaper, one screen, every 4th frame"), play(QStringLiteral("quarter"), clip)},
+            {QStringLiteral("wallpaper, one screen, %1 pauses and resumes").arg(PauseCycles),
+             play(QStringLiteral("pauses"), clip)},
         };
         if (!mpv.isEmpty())
             table.rows += QList<Row>{{QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 1920×1080"),
@@ -456,6 +458,8 @@ int orchestrate(const Options& options)
                  play(QStringLiteral("wl-mixed"))},
                 {QStringLiteral("wallpaper, one 3840×2160 output"), play(QStringLiteral("wl-uhd"))},
                 {QStringLiteral("wallpaper, one output, paused"), play(QStringLiteral("wl-paused"))},
+                {QStringLiteral("wallpaper, one output, %1 pauses and resumes").arg(PauseCycles),
+                 play(QStringLiteral("wl-pauses"))},
             };
             if (!mpv.isEmpty())
                 table.rows.append({QStringLiteral("reference: `mpv --vo=wlshm --hwdec=no --fs`, 1920×1080"), [=] {

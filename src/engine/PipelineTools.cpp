@@ -53,7 +53,22 @@ void loopAgain(GstElement* pipeline, gpointer)
 struct PassJoin {
     GstSegment previous;
     GstClockTime lastEnd = GST_CLOCK_TIME_NONE;
+    bool reportShortPasses = false;
+    quint64 shortBy = 0;
 };
+
+// Tells the bus that the pass on `pad` ended `missing` nanoseconds before the video's length.
+void reportShortPass(GstPad* pad, guint64 missing)
+{
+    GstElement* element = gst_pad_get_parent_element(pad);
+    if (!element)
+        return;
+    gst_element_post_message(
+        element,
+        gst_message_new_application(GST_OBJECT(element),
+                                    gst_structure_new(kShortPassMessage, "missing", G_TYPE_UINT64, missing, nullptr)));
+    gst_object_unref(element);
+}
 
 void rememberEnd(PassJoin& join, GstBuffer* buffer)
 {
@@ -67,7 +82,7 @@ void rememberEnd(PassJoin& join, GstBuffer* buffer)
         join.lastEnd = end;
 }
 
-GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
+GstPadProbeReturn joinPasses(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
     auto& join = *static_cast<PassJoin*>(data);
     if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
@@ -100,6 +115,10 @@ GstPadProbeReturn joinPasses(GstPad*, GstPadProbeInfo* info, gpointer data)
         const guint64 end = GST_CLOCK_TIME_IS_VALID(previous.stop)
             ? gst_segment_to_running_time(&previous, GST_FORMAT_TIME, previous.stop)
             : join.lastEnd;
+        // The frames' own times, not the clock's: a machine that stalls changes none of them.
+        if (join.reportShortPasses && GST_CLOCK_TIME_IS_VALID(previous.stop) && GST_CLOCK_TIME_IS_VALID(end)
+            && GST_CLOCK_TIME_IS_VALID(join.lastEnd) && end > join.lastEnd && end - join.lastEnd > join.shortBy)
+            reportShortPass(pad, end - join.lastEnd);
         if (GST_CLOCK_TIME_IS_VALID(end) && segment.base < end) {
             segment.base = end;
             GstEvent* joined = gst_event_new_segment(&segment);
@@ -205,9 +224,11 @@ bool loopWaitsForPlay(GstElement* pipeline)
     return g_object_get_qdata(G_OBJECT(pipeline), loopWaitsQuark()) != nullptr;
 }
 
-void joinLoopPasses(GstPad* pad)
+void joinLoopPasses(GstPad* pad, bool reportShortPasses, quint64 shortBy)
 {
     auto* join = new PassJoin;
+    join->reportShortPasses = reportShortPasses;
+    join->shortBy = shortBy;
     gst_segment_init(&join->previous, GST_FORMAT_UNDEFINED);
     gst_pad_add_probe(pad,
                       GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QtGlobal>
 
 struct _GstElement;
 struct _GstPad;
@@ -33,7 +34,12 @@ bool redecodeCurrentFrame(_GstElement* pipeline);
 // The join must come before any decoder: a decoder that saw the demuxer's own
 // segments would fall one frame further behind the sink's clock on every pass and
 // drop its frames as too late. Joining the same passes twice changes nothing.
-void joinLoopPasses(_GstPad* pad);
+// With `reportShortPasses`, a pass whose last buffer ends more than `shortBy`
+// nanoseconds before the video's length (the file holds less than its index says: it
+// was cut short) is told on the bus as an application message named
+// kShortPassMessage, with the nanoseconds missing as "missing" (guint64).
+void joinLoopPasses(_GstPad* pad, bool reportShortPasses = false, quint64 shortBy = 0);
+inline constexpr const char* kShortPassMessage = "muralis-pass-ended-early";
 // Whether `element` handles video (its class says so), decoders and sinks alike.
 bool isVideoElement(_GstElement* element);
 

@@ -154,6 +154,9 @@ struct WallpaperFrameSink::Group {
     // The frame converted for its time: the picture and the windows it goes to.
     int preparedPicture = -1;
     QList<Window*> preparedWindows;
+    // The frame's picture was let go while it waited (a long pause): it is converted
+    // again when its time comes.
+    bool convertAtShow = false;
 };
 
 WallpaperFrameSink::Window::Window(FrameSurface& surface, bool showing, int frameStep)
@@ -260,8 +263,14 @@ bool WallpaperFrameSink::expose(const Window* window)
 void WallpaperFrameSink::trim()
 {
     std::lock_guard guard(m_lock);
-    for (const std::unique_ptr<Group>& group : m_groups)
+    for (const std::unique_ptr<Group>& group : m_groups) {
+        // The frame waiting for its time lets go of its picture too.
+        if (group->preparedPicture >= 0) {
+            group->preparedPicture = -1;
+            group->convertAtShow = true;
+        }
         group->pictures->trim();
+    }
 }
 
 void WallpaperFrameSink::clear()
@@ -300,9 +309,6 @@ void WallpaperFrameSink::setFormat(const GstVideoInfo& info)
 {
     std::lock_guard guard(m_lock);
     m_format = {gst_video_info_copy(&info), gst_video_info_free};
-    m_frameDuration = GST_VIDEO_INFO_FPS_N(&info) > 0
-        ? qint64(gst_util_uint64_scale(GST_SECOND, GST_VIDEO_INFO_FPS_D(&info), GST_VIDEO_INFO_FPS_N(&info)))
-        : 0;
 }
 
 void WallpaperFrameSink::prepare(GstBuffer* buffer)
@@ -310,6 +316,14 @@ void WallpaperFrameSink::prepare(GstBuffer* buffer)
     // Frames before the start of a seek are decoded only to reach it.
     const GstSegment& segment = GST_BASE_SINK(m_element)->segment;
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const guint64 runningTime = gst_segment_to_running_time(&segment, GST_FORMAT_TIME, pts);
+    {
+        // The frame converted for its time, prepared again by the preroll of a pause:
+        // it keeps its picture and is shown at its time once the video plays again.
+        std::lock_guard guard(m_lock);
+        if (m_prepared && pts == m_preparedTime && runningTime == m_preparedRunningTime)
+            return;
+    }
     const GstClockTime duration = GST_BUFFER_DURATION(buffer);
     const bool beforeStart = GST_CLOCK_TIME_IS_VALID(pts) && segment.format == GST_FORMAT_TIME
         && !gst_segment_clip(&segment, GST_FORMAT_TIME, pts,
@@ -341,6 +355,7 @@ void WallpaperFrameSink::prepare(GstBuffer* buffer)
     for (const std::unique_ptr<Group>& group : m_groups) {
         group->preparedPicture = -1;
         group->preparedWindows.clear();
+        group->convertAtShow = false;
     }
     if (beforeStart)
         return;
@@ -375,6 +390,7 @@ void WallpaperFrameSink::prepare(GstBuffer* buffer)
     if (mapped)
         gst_video_frame_unmap(&frame);
     m_preparedTime = pts;
+    m_preparedRunningTime = runningTime;
 }
 
 void WallpaperFrameSink::show(GstBuffer* buffer)
@@ -383,27 +399,71 @@ void WallpaperFrameSink::show(GstBuffer* buffer)
     // The frame shown again when playback resumes after its preroll was shown already.
     if (!m_prepared || GST_BUFFER_PTS(buffer) != m_preparedTime)
         return;
+    // It goes to the surfaces that show frames now. The preroll of a pause finds none
+    // (the surfaces were paused first): the frame waits for its time, when the video
+    // plays again.
+    const auto showing = [](const Window* window) { return bool(window->m_showing); };
+    const bool anyShowing = std::any_of(m_groups.cbegin(), m_groups.cend(), [&](const std::unique_ptr<Group>& group) {
+        return (group->preparedPicture >= 0 || group->convertAtShow)
+            && std::any_of(group->preparedWindows.cbegin(), group->preparedWindows.cend(), showing);
+    });
+    if (!anyShowing)
+        return;
     m_prepared = false;
+    GstVideoFrame frame;
+    bool mapped = false;
+    for (const std::unique_ptr<Group>& group : m_groups) {
+        group->preparedWindows.removeIf([](const Window* window) { return !window->m_showing; });
+        if (!std::exchange(group->convertAtShow, false) || group->preparedWindows.isEmpty() || !m_format
+            || !group->converter || !group->converter->isValid())
+            continue;
+        const std::optional<FramePictures::Picture> picture = group->pictures->acquire();
+        if (!picture) {
+            for (Window* window : std::as_const(group->preparedWindows))
+                window->m_dropped.fetch_add(1);
+            group->preparedWindows.clear();
+            continue;
+        }
+        if (!mapped && !(mapped = gst_video_frame_map(&frame, m_format.get(), buffer, GST_MAP_READ)))
+            break;
+        group->converter->convert(frame, picture->pixels, picture->stride);
+        group->preparedPicture = picture->index;
+    }
+    if (mapped)
+        gst_video_frame_unmap(&frame);
     const GstSegment& segment = GST_BASE_SINK(m_element)->segment;
     const guint64 time = gst_segment_to_running_time(&segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    // The running time on the pipeline's clock, as the frame is shown; none for the
+    // frame shown as the pipeline pauses (its preroll), which starts the count anew.
+    GST_OBJECT_LOCK(m_element);
+    const bool playing = GST_STATE(m_element) == GST_STATE_PLAYING;
+    GST_OBJECT_UNLOCK(m_element);
+    const GstClockTime now = playing ? gst_element_get_current_running_time(m_element) : GST_CLOCK_TIME_NONE;
     for (const std::unique_ptr<Group>& group : m_groups) {
-        if (group->preparedPicture < 0)
+        if (group->preparedPicture < 0 || group->preparedWindows.isEmpty()) {
+            group->preparedPicture = -1;
+            group->preparedWindows.clear();
             continue;
+        }
         QList<FrameSurface*> surfaces;
         for (Window* window : std::as_const(group->preparedWindows))
             surfaces.append(&window->surface());
         group->pictures->show(group->preparedPicture, surfaces);
         for (Window* window : std::as_const(group->preparedWindows)) {
             window->m_rendered.fetch_add(1);
-            if (window->m_restartIntervals.exchange(false))
+            if (window->m_restartIntervals.exchange(false) || !GST_CLOCK_TIME_IS_VALID(time)
+                || !GST_CLOCK_TIME_IS_VALID(now)) {
                 window->m_previous = -1;
-            if (!GST_CLOCK_TIME_IS_VALID(time))
                 continue;
-            const qint64 expected = m_frameDuration * window->m_step;
-            if (window->m_previous >= 0 && expected > 0
-                && std::abs(qint64(time) - window->m_previous - expected) > expected / 2)
+            }
+            // Judged by the frame's own time, as a clip of variable frame rate has it:
+            // the time since the frame shown before is the time between their timestamps.
+            const qint64 expected = qint64(time) - window->m_previous;
+            const qint64 took = qint64(now) - window->m_previousShownAt;
+            if (window->m_previous >= 0 && expected > 0 && std::abs(took - expected) > expected / 2)
                 window->m_irregular.fetch_add(1);
             window->m_previous = qint64(time);
+            window->m_previousShownAt = qint64(now);
         }
         group->preparedPicture = -1;
         group->preparedWindows.clear();
@@ -417,6 +477,7 @@ void WallpaperFrameSink::flushed()
     for (const std::unique_ptr<Group>& group : m_groups) {
         group->preparedPicture = -1;
         group->preparedWindows.clear();
+        group->convertAtShow = false;
         for (const std::shared_ptr<Window>& window : std::as_const(group->windows))
             window->m_previous = -1;
     }

@@ -35,7 +35,7 @@ public:
     struct FrameStats {
         qint64 rendered = 0;  // frames shown on the surface
         qint64 dropped = 0;   // frames too late to be shown, with no picture free, or dropped before the sink
-        qint64 irregular = 0; // frames whose distance to the previous one was not the frame step
+        qint64 irregular = 0; // frames shown more than half their distance to the previous one off their time
     };
 
     // One surface the sink shows frames on, with what its screen asks for (set on the
@@ -64,7 +64,10 @@ public:
         std::atomic<qint64> m_rendered{0};
         std::atomic<qint64> m_dropped{0};
         std::atomic<qint64> m_irregular{0};
-        qint64 m_previous = -1; // running time of the frame shown before; streaming thread only
+        // The running time of the frame shown before, and of the clock as it was
+        // shown; streaming thread only.
+        qint64 m_previous = -1;
+        qint64 m_previousShownAt = -1;
     };
 
     // Pictures asked for per size of surface; a display makes only those it needs.
@@ -86,7 +89,9 @@ public:
     // Shows the window's last picture again after its contents were lost; false when
     // it has none yet.
     bool expose(const Window* window);
-    // Lets go of every picture no surface shows (for a pause).
+    // Lets go of every picture no surface shows (after a pause, or once a paused
+    // surface plays again); a frame converted and waiting for its time is converted
+    // again when its time comes.
     void trim();
     // Frees what the sink holds of the video, the shown pictures too (for an end).
     void clear();
@@ -120,10 +125,10 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::unique_ptr<Group>> m_groups;
     std::unique_ptr<_GstVideoInfo, void (*)(_GstVideoInfo*)> m_format{nullptr, nullptr};
-    qint64 m_frameDuration = 0; // nanoseconds, 0 when the frame rate is unknown
     qint64 m_counter = 0;       // frames prepared, for the frame steps
     bool m_prepared = false;    // a frame is converted and waits for its time
     quint64 m_preparedTime = 0; // its timestamp
+    quint64 m_preparedRunningTime = 0;
     std::atomic<qint64> m_arrived{0};
     std::atomic<qint64> m_lastArrival{0};
 };

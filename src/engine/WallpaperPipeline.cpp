@@ -38,25 +38,27 @@ const QString kNoFramesLeft = QStringLiteral("a pass of the video brought no fra
 // leave no gap. Measured: none, 9 of 300 frames late at each loop point; 2, none.
 constexpr guint kFramesAhead = 2;
 
-// How long after a pause the pictures no surface shows are let go: a pause that the
-// window monitor undoes at once keeps them.
-constexpr int kTrimAfterPauseMs = 1000;
+// How long after a pause, or after a paused surface plays again, the pictures no
+// surface shows are let go: a pause that the window monitor undoes at once keeps
+// them, and a surface that plays again has had its first frames by then.
+constexpr int kTrimAfterChangeMs = 1000;
 
 // How long passes may end with no frame reaching the sink before the file counts as
 // holding no video any more. Passes of a short clip end ahead of its frames, which
 // wait in the decoder's queues, so one pass without a frame is no proof.
 constexpr qint64 kNoFramesForMicroseconds = 2'000'000;
 
-// How long a playing video may bring no new frame: a pass that ends before the
-// video's length (the file was cut short) has the next one wait for the missing part,
-// showing one frame all the while. Real videos bring several frames a second.
-constexpr qint64 kNoNewFrameForMicroseconds = 5'000'000;
-// How often the file and the frames are looked at while the video plays.
+// How much of its video a pass may lack before the file counts as cut short: a pass
+// that ends before the video's length has the next one wait for the missing part,
+// showing one frame all the while. Counted in the frames' own times, so a machine
+// that stalls (a stopped process, a debugger, swapping) never makes a file look cut.
+constexpr quint64 kMissingFromAPassNs = 5'000'000'000;
+// How often the file is looked at while the video plays.
 constexpr int kFrameWatchIntervalMs = 1000;
 
 const QString kFileCutShort = QStringLiteral("the file was cut short while it played");
-const QString kFramesStopped
-    = QStringLiteral("no new frame came for %1 s: the file was cut short").arg(kNoNewFrameForMicroseconds / 1'000'000);
+const QString kPassEndedEarly = QStringLiteral("a pass of the video ended %1 s before the video's length: the file "
+                                               "was cut short");
 
 // The file's inode and size; none when it cannot be looked at.
 std::optional<std::pair<quint64, qint64>> fileIdentity(const QString& path)
@@ -160,12 +162,15 @@ struct PipelineCallbacks {
         case GST_MESSAGE_ERROR:
         case GST_MESSAGE_WARNING:
         case GST_MESSAGE_EOS:
+        case GST_MESSAGE_APPLICATION:
         case GST_MESSAGE_ASYNC_DONE: {
             std::lock_guard guard(relay.lock);
             WallpaperPipeline* target = relay.target;
             if (!target
                 || (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE
-                    && GST_MESSAGE_SRC(message) != GST_OBJECT(target->m_pipeline)))
+                    && GST_MESSAGE_SRC(message) != GST_OBJECT(target->m_pipeline))
+                || (GST_MESSAGE_TYPE(message) == GST_MESSAGE_APPLICATION
+                    && !gst_message_has_name(message, pipelinetools::kShortPassMessage)))
                 break;
             const bool first = relay.waiting.empty();
             relay.waiting.emplace_back(gst_message_ref(message), gst_message_unref);
@@ -176,6 +181,8 @@ struct PipelineCallbacks {
         default:
             break;
         }
+        // A handler that drops a message releases it: the bus does not.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 
@@ -196,7 +203,7 @@ struct PipelineCallbacks {
             : QByteArray();
         // Every pass starts where the one before ended, for the decoders as for the sinks.
         if ((kind.startsWith("video/") || kind.startsWith("image/")) && !self->m_videoLinked.exchange(true)) {
-            pipelinetools::joinLoopPasses(pad);
+            pipelinetools::joinLoopPasses(pad, true, kMissingFromAPassNs);
             self->linkVideo(pad, caps);
         } else if (kind.startsWith("audio/") && !self->m_audioLinked.exchange(true)) {
             pipelinetools::joinLoopPasses(pad);
@@ -463,8 +470,15 @@ void WallpaperPipeline::handleMessage(GstMessage* message)
         restart();
         return;
     case GST_MESSAGE_APPLICATION:
-        if (m_state == State::ready && gst_message_has_name(message, PipelineCallbacks::kRanOut))
+        if (m_state != State::ready)
+            return;
+        if (gst_message_has_name(message, PipelineCallbacks::kRanOut)) {
             runOut(kNoFramesLeft);
+        } else if (gst_message_has_name(message, pipelinetools::kShortPassMessage)) {
+            guint64 missing = 0;
+            gst_structure_get_uint64(gst_message_get_structure(message), "missing", &missing);
+            runOut(kPassEndedEarly.arg(double(missing) / GST_SECOND, 0, 'f', 1));
+        }
         return;
     default:
         return;
@@ -492,13 +506,8 @@ void WallpaperPipeline::watchForMissingFrames()
     // The same file, shorter than it was: cut in place. (A file put in its place is
     // another one; this one plays on from what is open.)
     const auto identity = fileIdentity(m_filePath);
-    if (identity && identity->first == m_fileInode && identity->second < m_fileSize) {
+    if (identity && identity->first == m_fileInode && identity->second < m_fileSize)
         runOut(kFileCutShort);
-        return;
-    }
-    const qint64 quietSince = std::max(m_sink->lastArrival(), m_runningSinceUs);
-    if (g_get_monotonic_time() - quietSince > kNoNewFrameForMicroseconds)
-        runOut(kFramesStopped);
 }
 
 void WallpaperPipeline::startLooping()
@@ -582,39 +591,47 @@ void WallpaperPipeline::update()
         anyPlaying = anyPlaying || client.playing;
         loudest = std::max(loudest, client.volume);
     }
+    bool surfaceResumed = false;
     for (const Client& client : std::as_const(m_clients)) {
         // A paused surface keeps its last frame. While nothing plays, a surface that
         // has shown nothing yet takes the frame the pipeline holds, so that it shows
         // the picture before playback starts.
         if (client.window) {
-            client.window->setShowing(client.playing || (!anyPlaying && client.window->stats().rendered == 0));
+            const bool showing = client.playing || (!anyPlaying && client.window->stats().rendered == 0);
+            surfaceResumed = surfaceResumed || (showing && !client.window->isShowing());
+            client.window->setShowing(showing);
             client.window->setFrameStep(client.frameStep);
         }
     }
     applyVolume(loudest);
-    if (m_state != State::ready || !m_pipeline || anyPlaying == m_running)
+    if (m_state != State::ready || !m_pipeline)
+        return;
+    // The pictures made while a surface was paused (the surfaces of its size playing
+    // on beside the one it kept) are not needed once it plays again.
+    if (surfaceResumed)
+        trimSoon();
+    if (anyPlaying == m_running)
         return;
     m_running = anyPlaying;
     gst_element_set_state(m_pipeline, anyPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     if (anyPlaying) {
         // A pass that ended while the video was paused starts now.
         pipelinetools::resumeLoop(m_pipeline);
-        m_runningSinceUs = g_get_monotonic_time();
         m_frameWatch->start();
     } else {
         m_frameWatch->stop();
-        trimWhilePaused();
+        trimSoon();
     }
 }
 
-void WallpaperPipeline::trimWhilePaused()
+void WallpaperPipeline::trimSoon()
 {
     if (m_trimQueued)
         return;
     m_trimQueued = true;
-    QTimer::singleShot(kTrimAfterPauseMs, this, [this] {
+    QTimer::singleShot(kTrimAfterChangeMs, this, [this] {
         m_trimQueued = false;
-        if (m_pipeline && m_sink && !m_running && m_state == State::ready)
+        if (m_pipeline && m_sink && m_state == State::ready)
             m_sink->trim();
     });
 }

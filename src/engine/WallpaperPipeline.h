@@ -26,9 +26,10 @@ namespace muralis {
 // that size; nothing passes through Qt. The file loops seamlessly with segment
 // seeks, done on GStreamer's own threads so that a busy main thread never stalls the
 // loop; a pass that brings no frame at all (the file was emptied or cut short in
-// place), a file cut short while it plays, and a playing video that brings no new
-// frame for a few seconds (a pass that ended before the video's length waits for the
-// part that is missing) end the playback instead of looping on nothing or freezing.
+// place), a file cut short while it plays, and a pass whose frames end seconds before
+// the video's length (the next one would wait for the part that is missing) end the
+// playback instead of looping on nothing or freezing. A stall of the machine is none
+// of these: the pipeline plays on from where it stood.
 //
 // Each player of the file is a client of the pipeline: the pipeline plays while
 // any client plays and pauses (decoding nothing) when none does; a paused client's
@@ -117,15 +118,15 @@ private:
     void becomeReady();
     // Ends playback: the file no longer holds its video.
     void runOut(const QString& why);
-    // While the video plays: whether its file was cut short, or no frame came for a while.
+    // While the video plays: whether its file was cut short in place.
     void watchForMissingFrames();
     void update();
     void applyVolume(float volume);
     // While nothing plays, has the held frame decoded again (in a later turn, unless
     // playback starts first), so that a surface of a new size shows it.
     void redrawWhilePaused();
-    // After a pause has settled: the pictures no surface shows go.
-    void trimWhilePaused();
+    // Once a pause, or a surface playing again, has settled: the pictures no surface shows go.
+    void trimSoon();
 
     QString m_filePath;
     State m_state = State::loading;
@@ -144,11 +145,9 @@ private:
     std::shared_ptr<std::atomic<qint64>> m_passes = std::make_shared<std::atomic<qint64>>(0);
     // Frames that had reached the sink at the end of the last pass (GStreamer's threads).
     qint64 m_framesAtLastPass = 0;
-    // The file as it was opened (its inode and size), the moment playback last began,
-    // and the watch over both while the video plays.
+    // The file as it was opened (its inode and size), and the watch over it while the video plays.
     quint64 m_fileInode = 0;
     qint64 m_fileSize = -1;
-    qint64 m_runningSinceUs = 0;
     QTimer* m_frameWatch = nullptr;
     // Frames each element before the sink said it dropped, as counted so far (under the relay's lock).
     std::map<const void*, quint64> m_droppedBefore;

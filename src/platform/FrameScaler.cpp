@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace muralis {
 namespace {
@@ -108,6 +109,83 @@ void doubleRows(const uint8_t* source, int sourceStride, int width, int height, 
     }
 }
 
+// Rows [first, first + count) of a plane of 10-bit samples (in 16 bits, little-endian)
+// as 8-bit samples, rounded.
+void narrowRows(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width, int first,
+                int count)
+{
+    for (int row = 0; row < count; ++row) {
+        const auto* in = reinterpret_cast<const uint16_t*>(source + qsizetype(first + row) * sourceStride);
+        uint8_t* out = target + qsizetype(row) * targetStride;
+        for (int x = 0; x < width; ++x)
+            out[x] = uint8_t(std::min<int>((in[x] + 2) >> 2, 255));
+    }
+}
+
+// Rows of 8-bit 4:4:4 planes into pixels (blue, green, red, 255): libswscale has no
+// fast converter for them and takes its general road, several passes over the picture.
+// Plain integer arithmetic that the compiler turns into vector code, twice as wide
+// on processors with AVX2.
+__attribute__((target_clones("avx2", "default"))) void convertRows444(const uint8_t* const planes[4],
+                                                                      const int strides[4], int width, int rows,
+                                                                      const FrameScaler::Coefficients& k,
+                                                                      uint8_t* pixels, int stride)
+{
+    constexpr int kHalf = 1 << 12;
+    for (int row = 0; row < rows; ++row) {
+        const uint8_t* y = planes[0] + qsizetype(row) * strides[0];
+        const uint8_t* u = planes[1] + qsizetype(row) * strides[1];
+        const uint8_t* v = planes[2] + qsizetype(row) * strides[2];
+        uint8_t* out = pixels + qsizetype(row) * stride;
+        for (int x = 0; x < width; ++x) {
+            const int luma = (int(y[x]) - k.yOffset) * k.y + kHalf;
+            const int cb = int(u[x]) - 128, cr = int(v[x]) - 128;
+            out[4 * x] = uint8_t(std::clamp((luma + k.bu * cb) >> 13, 0, 255));
+            out[4 * x + 1] = uint8_t(std::clamp((luma - k.gu * cb - k.gv * cr) >> 13, 0, 255));
+            out[4 * x + 2] = uint8_t(std::clamp((luma + k.rv * cr) >> 13, 0, 255));
+            out[4 * x + 3] = 255;
+        }
+    }
+}
+
+FrameScaler::Coefficients coefficientsOf(const FrameScaler::Colours& colours)
+{
+    // libswscale's table: red from V, blue from U, green from U and from V, in 1/65536,
+    // for chroma of limited range (as libswscale, narrowed for the whole range).
+    const int* table = sws_getCoefficients(colours.matrix);
+    const double luma = colours.fullRange ? 1.0 : 255.0 / 219.0;
+    const double chroma = (colours.fullRange ? 224.0 / 255.0 : 1.0) * 8192.0 / 65536.0;
+    return {colours.fullRange ? 0 : 16,          int(std::lround(luma * 8192.0)),
+            int(std::lround(table[0] * chroma)), int(std::lround(table[2] * chroma)),
+            int(std::lround(table[3] * chroma)), int(std::lround(table[1] * chroma))};
+}
+
+// How many pixels apart two sizes may be and still be shown unscaled, the picture
+// cropped or given a border of the pixels that differ: a rescale by so little costs a
+// whole scaling pass and sharpens nothing.
+constexpr int kNearlyEqualPixels = 4;
+
+bool nearlyEqual(const QSize& a, const QSize& b)
+{
+    return std::abs(a.width() - b.width()) <= kNearlyEqualPixels
+        && std::abs(a.height() - b.height()) <= kNearlyEqualPixels;
+}
+
+// Fills what lies around `inner` (the converted part) of a picture of `size` with the
+// nearest converted pixels.
+void fillBorder(unsigned char* pixels, int stride, const QSize& size, const QRect& inner)
+{
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + qsizetype(y) * stride);
+        std::fill(row, row + inner.left(), row[inner.left()]);
+        std::fill(row + inner.right() + 1, row + size.width(), row[inner.right()]);
+    }
+    for (int y = 0; y < inner.top(); ++y)
+        std::copy_n(pixels + qsizetype(inner.top()) * stride, size.width() * 4, pixels + qsizetype(y) * stride);
+    for (int y = inner.bottom() + 1; y < size.height(); ++y)
+        std::copy_n(pixels + qsizetype(inner.bottom()) * stride, size.width() * 4, pixels + qsizetype(y) * stride);
+}
+
 } // namespace
 
 // Planes of one picture format, in memory of their own.
@@ -169,6 +247,18 @@ FrameScaler::FrameScaler(int format, const QSize& videoSize, const QSize& target
     if (!desc || videoSize.isEmpty() || target.isEmpty() || !sws_isSupportedInput(AVPixelFormat(format)))
         return;
     m_crop = fillCrop(videoSize, target);
+    m_inner = QRect(QPoint(0, 0), target);
+    if (videoSize != target && nearlyEqual(videoSize, target)) {
+        // Shown at its own size: an even part of it, centred, the rest of the target
+        // a border of its nearest pixels.
+        const QSize shown(std::min(videoSize.width(), target.width()) & ~1,
+                          std::min(videoSize.height(), target.height()) & ~1);
+        m_crop.left = ((videoSize.width() - shown.width()) / 2) & ~1;
+        m_crop.right = videoSize.width() - shown.width() - m_crop.left;
+        m_crop.top = ((videoSize.height() - shown.height()) / 2) & ~1;
+        m_crop.bottom = videoSize.height() - shown.height() - m_crop.top;
+        m_inner = QRect(QPoint((target.width() - shown.width()) / 2, (target.height() - shown.height()) / 2), shown);
+    }
     const QSize cropped(videoSize.width() - m_crop.left - m_crop.right,
                         videoSize.height() - m_crop.top - m_crop.bottom);
     const PlaneShape shape = shapeOf(*desc);
@@ -199,8 +289,16 @@ FrameScaler::FrameScaler(int format, const QSize& videoSize, const QSize& target
     };
     const AVPixelFormat pixels = opaque ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR0;
     AVPixelFormat convertFrom = AVPixelFormat(format);
-    if (cropped == target) {
+    if (cropped == m_inner.size()) {
         m_path = Path::unscaled;
+        // 10-bit 4:2:0 takes libswscale's general road, several passes over the picture:
+        // narrowed to 8 bits a band at a time, it takes the fast converter of 8-bit 4:2:0.
+        if (format == AV_PIX_FMT_YUV420P10LE) {
+            m_narrow = true;
+            convertFrom = AV_PIX_FMT_YUV420P;
+            m_middle
+                = std::make_unique<Planes>(shapeOf(*av_pix_fmt_desc_get(convertFrom)), cropped.width(), kBandRows, 0);
+        }
     } else if (planesScaleBy(2.0)) {
         m_path = Path::halved;
         m_middle = std::make_unique<Planes>(shape, target.width(), kBandRows, 0);
@@ -232,12 +330,29 @@ FrameScaler::FrameScaler(int format, const QSize& videoSize, const QSize& target
         }
     }
     const bool oneStep = m_path == Path::scaled && !m_resize;
-    const QSize from = oneStep ? cropped : target;
-    m_convert = sws_getContext(from.width(), from.height(), convertFrom, target.width(), target.height(), pixels,
+    const QSize from = oneStep ? cropped : m_inner.size();
+    m_convert = sws_getContext(from.width(), from.height(), convertFrom, m_inner.width(), m_inner.height(), pixels,
                                oneStep ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr);
+    if (!oneStep && convertFrom == AV_PIX_FMT_YUV444P) {
+        m_own444 = true;
+        m_coefficients = coefficientsOf(colours);
+    }
     if (m_convert)
         sws_setColorspaceDetails(m_convert, sws_getCoefficients(colours.matrix), colours.fullRange ? 1 : 0,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+}
+
+void FrameScaler::convertSlice(const uint8_t* const planes[4], const int strides[4], int first, int rows,
+                               unsigned char* pixels, int stride)
+{
+    if (m_own444) {
+        convertRows444(planes, strides, m_inner.width(), rows, m_coefficients, pixels + qsizetype(first) * stride,
+                       stride);
+        return;
+    }
+    uint8_t* destination[4]{pixels, nullptr, nullptr, nullptr};
+    const int destinationStrides[4]{stride, 0, 0, 0};
+    sws_scale(m_convert, planes, strides, first, rows, destination, destinationStrides);
 }
 
 FrameScaler::~FrameScaler()
@@ -262,12 +377,18 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
             + qsizetype(m_crop.left >> shape.columnShift[i]) * component.step;
     }
     const int croppedHeight = m_videoSize.height() - m_crop.top - m_crop.bottom;
-    uint8_t* destination[4]{pixels, nullptr, nullptr, nullptr};
+    const bool bordered = m_inner.size() != m_target;
+    uint8_t* destination[4]{pixels + qsizetype(m_inner.top()) * stride + m_inner.left() * 4, nullptr, nullptr, nullptr};
     const int destinationStrides[4]{stride, 0, 0, 0};
 
     switch (m_path) {
     case Path::unscaled:
-        sws_scale(m_convert, corner.data(), strides, 0, croppedHeight, destination, destinationStrides);
+        if (m_narrow)
+            break;
+        convertSlice(corner.data(), strides, 0, croppedHeight, destination[0], stride);
+        // The conversion's vector code may write past a row's end, into the border: filled afterwards.
+        if (bordered)
+            fillBorder(pixels, stride, m_target, m_inner);
         return;
     case Path::scaled:
         if (!m_resize) {
@@ -275,8 +396,7 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
             return;
         }
         sws_scale(m_resize, corner.data(), strides, 0, croppedHeight, m_middle->data.data(), m_middle->strides.data());
-        sws_scale(m_convert, m_middle->data.data(), m_middle->strides.data(), 0, m_target.height(), destination,
-                  destinationStrides);
+        convertSlice(m_middle->data.data(), m_middle->strides.data(), 0, m_target.height(), destination[0], stride);
         return;
     case Path::halved:
     case Path::doubled:
@@ -286,13 +406,16 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
     // A band of the target's rows at a time: the planes halved, doubled or enlarged
     // into the band, then the band converted.
     const int croppedWidth = m_videoSize.width() - m_crop.left - m_crop.right;
-    for (int first = 0; first < m_target.height(); first += kBandRows) {
-        const int rows = std::min(kBandRows, m_target.height() - first);
+    for (int first = 0; first < m_inner.height(); first += kBandRows) {
+        const int rows = std::min(kBandRows, m_inner.height() - first);
         for (int p = 0; p < shape.count; ++p) {
             const size_t i = size_t(p);
             const int planeFirst = first >> shape.rowShift[i];
             const int planeRows = shifted(first + rows, shape.rowShift[i]) - planeFirst;
-            if (m_path == Path::halved)
+            if (m_narrow)
+                narrowRows(corner[i], strides[p], m_middle->data[i], m_middle->strides[i],
+                           shifted(croppedWidth, shape.columnShift[i]), planeFirst, planeRows);
+            else if (m_path == Path::halved)
                 halveRows(corner[i], strides[p], m_middle->data[i], m_middle->strides[i],
                           shifted(m_target.width(), shape.columnShift[i]), planeFirst, planeRows);
             else if (m_path == Path::enlarged)
@@ -304,8 +427,10 @@ void FrameScaler::scale(const uint8_t* const planes[4], const int strides[4], un
                            planeFirst, planeRows, m_middle->mixed);
         }
         const uint8_t* const band[4]{m_middle->data[0], m_middle->data[1], m_middle->data[2], m_middle->data[3]};
-        sws_scale(m_convert, band, m_middle->strides.data(), first, rows, destination, destinationStrides);
+        convertSlice(band, m_middle->strides.data(), first, rows, destination[0], stride);
     }
+    if (bordered)
+        fillBorder(pixels, stride, m_target, m_inner);
 }
 
 } // namespace muralis

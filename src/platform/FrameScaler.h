@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
@@ -16,7 +17,11 @@ class PlaneEnlarger;
 // and a fourth byte, in memory order), cropped to the target's proportions with the
 // centre kept, in the colours the video declares. It takes the cheapest road that
 // keeps the picture sharp, measured on 720p, 1080p and 2160p pictures:
-// - at the same size, libswscale's unscaled converter alone (its vector code);
+// - at the same size, libswscale's unscaled converter alone (its vector code); 10-bit
+//   4:2:0 pictures narrowed to 8 bits a band of rows at a time into it, which takes
+//   its fast converter; a picture a few pixels larger or smaller than the target is
+//   cropped, or given a border of its edge pixels, rather than rescaled; 8-bit 4:4:4,
+//   for which libswscale has no fast converter, by the program's own on every road;
 // - at exactly half or twice the size (a 2160p video on a 1080p screen, a 1080p video
 //   on a 2160p screen), the planes are halved (each 2×2 block averaged) or doubled
 //   (bilinear) by the program's own code, a band of rows at a time, into the
@@ -75,14 +80,31 @@ public:
     // is not a multiple of the block.
     static constexpr int TailBytes = 4096;
 
+    // The colours of 8-bit 4:4:4 pictures, which the scaler converts itself: the
+    // luma's offset and scale and the chroma's weights, in 1/8192.
+    struct Coefficients {
+        int yOffset = 16;
+        int y = 0;
+        int rv = 0, gu = 0, gv = 0, bu = 0;
+    };
+
 private:
     struct Planes;
+
+    // Converts rows [first, first + rows) of the picture held in `planes` (from row
+    // `first`) into the same rows of `pixels`, which start at the converted part.
+    void convertSlice(const uint8_t* const planes[4], const int strides[4], int first, int rows, unsigned char* pixels,
+                      int stride);
 
     int m_format = -1;
     QSize m_videoSize;
     QSize m_target;
     Colours m_colours;
     Crop m_crop;
+    QRect m_inner;         // where the converted picture goes in the target (all of it but for a border)
+    bool m_narrow = false; // 10-bit planes narrowed to 8 bits a band at a time, on the unscaled path
+    bool m_own444 = false; // 8-bit 4:4:4 converted into pixels by the scaler's own code
+    Coefficients m_coefficients;
     Path m_path = Path::unscaled;
     SwsContext* m_resize = nullptr;         // the scaled path's first step
     SwsContext* m_convert = nullptr;        // into the pixels, unscaled

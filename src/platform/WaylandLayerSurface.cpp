@@ -187,8 +187,10 @@ public:
 
     void trim() override
     {
-        std::unique_lock guard(m_lock);
-        readReleases(guard, 0);
+        // Only what was read already: the main thread never waits for the compositor.
+        std::lock_guard guard(m_lock);
+        if (wl_display_get_error(m_display) == 0)
+            wl_display_dispatch_queue_pending(m_display, m_queue);
         for (size_t i = 0; i < m_pictures.size(); ++i)
             if (!shown(int(i)) && !m_pictures[i]->busy)
                 release(*m_pictures[i]);

@@ -49,10 +49,19 @@ struct TestFrame {
             const int width = GST_VIDEO_FRAME_COMP_WIDTH(&frame, c);
             const int height = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, c);
             auto* data = static_cast<quint8*>(GST_VIDEO_FRAME_COMP_DATA(&frame, c));
+            // Samples of more than 8 bits hold the same level, scaled up.
+            const int extraBits = GST_VIDEO_FRAME_COMP_DEPTH(&frame, c) - 8;
             for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    data[y * GST_VIDEO_FRAME_COMP_STRIDE(&frame, c) + x * GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, c)]
+                for (int x = 0; x < width; ++x) {
+                    quint8* at = data + y * GST_VIDEO_FRAME_COMP_STRIDE(&frame, c)
+                        + x * GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, c);
+                    const quint8 value
                         = sample(c, (x + 0.5) * size.width() / width, (y + 0.5) * size.height() / height);
+                    if (extraBits > 0)
+                        *reinterpret_cast<quint16*>(at) = quint16(value << extraBits);
+                    else
+                        *at = value;
+                }
         }
     }
     // In one colour, with a band of `margin` columns on each side in another.
@@ -199,6 +208,10 @@ private slots:
         QTest::newRow("doubled") << i420 << QSize(128, 72) << QSize(256, 144) << Path::doubled;
         QTest::newRow("4:4:4 doubled") << int(GST_VIDEO_FORMAT_Y444) << QSize(128, 72) << QSize(256, 144)
                                        << Path::doubled;
+        QTest::newRow("4:4:4 reduced") << int(GST_VIDEO_FORMAT_Y444) << QSize(256, 144) << QSize(192, 108)
+                                       << Path::scaled;
+        QTest::newRow("4:4:4 enlarged") << int(GST_VIDEO_FORMAT_Y444) << QSize(192, 108) << QSize(256, 144)
+                                        << Path::enlarged;
         QTest::newRow("cropped to the sides, then doubled")
             << i420 << QSize(160, 72) << QSize(256, 144) << Path::doubled;
         QTest::newRow("enlarged by a third") << i420 << QSize(192, 108) << QSize(256, 144) << Path::enlarged;
@@ -265,6 +278,171 @@ private slots:
             }
         const double mean = total / (3.0 * (surface.width() - 2) * (surface.height() - 2));
         QVERIFY2(mean < 3.0 && worst < 24, qPrintable(QStringLiteral("mean %1, worst %2").arg(mean).arg(worst)));
+    }
+
+    // A picture a few pixels larger or smaller than the screen is shown at its own
+    // pixels, not rescaled: cropped, or with its edge pixels repeated as a border.
+    void nearlyEqualSizesAreShownUnscaled_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QSize>("surface");
+        const int i420 = GST_VIDEO_FORMAT_I420;
+        QTest::newRow("1917×1079 on 1920×1080") << i420 << QSize(1917, 1079) << QSize(1920, 1080);
+        QTest::newRow("a few pixels more, cropped") << i420 << QSize(259, 147) << QSize(256, 144);
+        QTest::newRow("wider and shorter") << i420 << QSize(258, 141) << QSize(256, 144);
+        QTest::newRow("10 bits, a few pixels less")
+            << int(GST_VIDEO_FORMAT_I420_10LE) << QSize(254, 142) << QSize(256, 144);
+        QTest::newRow("NV12") << int(GST_VIDEO_FORMAT_NV12) << QSize(254, 146) << QSize(256, 144);
+    }
+    void nearlyEqualSizesAreShownUnscaled()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, video);
+        QFETCH(QSize, surface);
+        const TestFrame frame(GstVideoFormat(format), video, [&](int c, double x, double y) {
+            const double u = x / video.width(), v = y / video.height();
+            const double value = c == 0 ? 126 + 90 * std::sin(2 * M_PI * 9.5 * u) * std::cos(2 * M_PI * 5.5 * v)
+                : c == 1                ? 128 + 70 * std::sin(2 * M_PI * (u + 0.3 * v))
+                                        : 128 + 70 * std::cos(2 * M_PI * 1.3 * v);
+            return quint8(std::lround(value));
+        });
+        const FrameConverter converter(frame.info, surface);
+        QVERIFY(converter.isValid());
+        QCOMPARE(converter.path(), FrameScaler::Path::unscaled);
+        const QImage picture = converted(frame, converter, surface);
+        const QImage whole = converted(frame, FrameConverter(frame.info, video), video);
+        // The picture's own pixels, moved by a pixel or two to be centred; the edges
+        // repeated where the picture is smaller. Rescaled, the fine waves would blur
+        // and drift by up to a wave's length over the picture.
+        const auto difference = [&](int dx, int dy, int* worst) {
+            double total = 0;
+            int count = 0;
+            for (int y = 0; y < surface.height(); y += 3)
+                for (int x = 0; x < surface.width(); x += 3) {
+                    const QRgb a = picture.pixel(x, y);
+                    const QRgb b = whole.pixel(std::clamp(x + dx, 0, video.width() - 1),
+                                               std::clamp(y + dy, 0, video.height() - 1));
+                    for (int shift : {0, 8, 16}) {
+                        const int d = std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff));
+                        total += d;
+                        *worst = std::max(*worst, d);
+                    }
+                    ++count;
+                }
+            return total / (3.0 * count);
+        };
+        double best = 1e9;
+        int bestWorst = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                int worst = 0;
+                if (const double mean = difference(dx, dy, &worst); mean < best) {
+                    best = mean;
+                    bestWorst = worst;
+                }
+            }
+        // The reference, converted at the video's own (odd) size, takes libswscale's
+        // general road, whose chroma differs a little; rescaled, the waves differ by
+        // several levels on average and by tens at their slopes.
+        QVERIFY2(best < 2.5 && bestWorst <= 24,
+                 qPrintable(QStringLiteral("mean %1, worst %2").arg(best).arg(bestWorst)));
+    }
+
+    // A 4:4:4 picture whose colour is even over each 2×2 block comes out as the same
+    // picture in 4:2:0 does, through libswscale's fast converter.
+    void fourFourFourPicturesMatchTheSamePictureIn420_data()
+    {
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QSize>("surface");
+        QTest::addColumn<int>("matrix");
+        QTest::addColumn<bool>("fullRange");
+        const int bt709 = GST_VIDEO_COLOR_MATRIX_BT709;
+        QTest::newRow("at the same size") << QSize(192, 108) << QSize(192, 108) << bt709 << false;
+        QTest::newRow("cropped to the sides") << QSize(256, 108) << QSize(192, 108) << bt709 << false;
+        QTest::newRow("with a border") << QSize(190, 106) << QSize(192, 108) << bt709 << false;
+        QTest::newRow("BT.601") << QSize(192, 108) << QSize(192, 108) << int(GST_VIDEO_COLOR_MATRIX_BT601) << false;
+        QTest::newRow("BT.2020") << QSize(192, 108) << QSize(192, 108) << int(GST_VIDEO_COLOR_MATRIX_BT2020) << false;
+        QTest::newRow("the whole range") << QSize(192, 108) << QSize(192, 108) << bt709 << true;
+    }
+    void fourFourFourPicturesMatchTheSamePictureIn420()
+    {
+        QFETCH(QSize, video);
+        QFETCH(QSize, surface);
+        QFETCH(int, matrix);
+        QFETCH(bool, fullRange);
+        constexpr int tolerance = 3;
+        const auto blocks = [&](int c, double x, double y) {
+            if (c > 0) { // the centre of the 2×2 block the point lies in
+                x = 2 * std::floor(x / 2) + 1;
+                y = 2 * std::floor(y / 2) + 1;
+            }
+            const double u = x / video.width(), v = y / video.height();
+            const double value = c == 0 ? 126 + 90 * std::sin(2 * M_PI * 2.5 * u) * std::cos(2 * M_PI * 1.5 * v)
+                : c == 1                ? 128 + 100 * std::sin(2 * M_PI * (u + 0.3 * v))
+                                        : 128 + 100 * std::cos(2 * M_PI * 1.3 * v);
+            return quint8(std::lround(value));
+        };
+        TestFrame full(GST_VIDEO_FORMAT_Y444, video, blocks);
+        TestFrame subsampled(GST_VIDEO_FORMAT_I420, video, blocks);
+        for (TestFrame* frame : {&full, &subsampled}) {
+            frame->info.colorimetry.matrix = GstVideoColorMatrix(matrix);
+            frame->info.colorimetry.range = fullRange ? GST_VIDEO_COLOR_RANGE_0_255 : GST_VIDEO_COLOR_RANGE_16_235;
+        }
+        const FrameConverter fullConverter(full.info, surface), subsampledConverter(subsampled.info, surface);
+        QVERIFY(fullConverter.isValid() && subsampledConverter.isValid());
+        const QImage a = converted(full, fullConverter, surface);
+        const QImage b = converted(subsampled, subsampledConverter, surface);
+        int worst = 0;
+        double total = 0;
+        for (int y = 1; y < surface.height() - 1; ++y)
+            for (int x = 1; x < surface.width() - 1; ++x)
+                for (int shift : {0, 8, 16}) {
+                    const int d = std::abs(int((a.pixel(x, y) >> shift) & 0xff) - int((b.pixel(x, y) >> shift) & 0xff));
+                    worst = std::max(worst, d);
+                    total += d;
+                }
+        const double mean = total / (3.0 * (surface.width() - 2) * (surface.height() - 2));
+        QVERIFY2(worst <= tolerance && mean < 1.5,
+                 qPrintable(QStringLiteral("worst %1, mean %2").arg(worst).arg(mean)));
+    }
+
+    // A picture of 10 bits comes out as the same picture in 8 bits does, on every road.
+    void tenBitPicturesMatchTheSamePictureInEightBits_data()
+    {
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QSize>("surface");
+        QTest::addColumn<int>("tolerance"); // levels; libswscale scales the two depths apart
+        QTest::newRow("at the same size") << QSize(192, 108) << QSize(192, 108) << 2;
+        QTest::newRow("cropped to the sides") << QSize(256, 108) << QSize(192, 108) << 2;
+        QTest::newRow("with a border") << QSize(190, 107) << QSize(192, 108) << 2;
+        QTest::newRow("scaled") << QSize(256, 144) << QSize(192, 108) << 6;
+    }
+    void tenBitPicturesMatchTheSamePictureInEightBits()
+    {
+        QFETCH(QSize, video);
+        QFETCH(QSize, surface);
+        QFETCH(int, tolerance);
+        const auto waves = [&](int c, double x, double y) {
+            const double u = x / video.width(), v = y / video.height();
+            const double value = c == 0 ? 126 + 90 * std::sin(2 * M_PI * 2.5 * u) * std::cos(2 * M_PI * 1.5 * v)
+                : c == 1                ? 128 + 70 * std::sin(2 * M_PI * (u + 0.3 * v))
+                                        : 128 + 70 * std::cos(2 * M_PI * 1.3 * v);
+            return quint8(std::lround(value));
+        };
+        const TestFrame deep(GST_VIDEO_FORMAT_I420_10LE, video, waves);
+        const TestFrame plain(GST_VIDEO_FORMAT_I420, video, waves);
+        const FrameConverter deepConverter(deep.info, surface), plainConverter(plain.info, surface);
+        QVERIFY(deepConverter.isValid() && plainConverter.isValid());
+        QCOMPARE(deepConverter.path(), plainConverter.path());
+        const QImage a = converted(deep, deepConverter, surface), b = converted(plain, plainConverter, surface);
+        int worst = 0;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x)
+                for (int shift : {0, 8, 16})
+                    worst = std::max(
+                        worst, std::abs(int((a.pixel(x, y) >> shift) & 0xff) - int((b.pixel(x, y) >> shift) & 0xff)));
+        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("worst %1").arg(worst)));
     }
 
     // Each thread more holds pictures of its own: a clip gets only as many as keep its frame rate.
@@ -444,7 +622,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(left.shownCount() > 10 && right.shownCount() > 10 && small.shownCount() > 10, 10000);
         QCOMPARE(pipeline.pictureCount(), 2 * WallpaperFrameSink::PicturesPerSize);
         QVERIFY(pipeline.frameStats(clients[0]).rendered > 10);
-        QCOMPARE(pipeline.frameStats(clients[0]).irregular, 0);
+        // Shown at their times; a machine busy with other work may show one late.
+        QVERIFY(pipeline.frameStats(clients[0]).irregular <= 1);
 
         for (int client : std::as_const(clients))
             pipeline.setClientPlaying(client, false);

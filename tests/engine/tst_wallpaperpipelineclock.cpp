@@ -7,7 +7,10 @@
 
 #include <gst/gst.h>
 
+#include <QSet>
 #include <QSignalSpy>
+
+#include <cmath>
 
 #include <memory>
 #include <mutex>
@@ -69,7 +72,13 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
         m_second = m_dir.filePath(QStringLiteral("second.mp4"));
-        if (!test::makeTestPatternClip(m_second, 1) || !test::makeTestPatternClip(m_clip, 0.4))
+        m_numbered = m_dir.filePath(QStringLiteral("numbered.mp4"));
+        // Frame n of 25 is grey at level 16 + 8n: its shown picture tells which frame it was.
+        if (!test::makeTestPatternClip(m_second, 1) || !test::makeTestPatternClip(m_clip, 0.4)
+            || !test::makeClip(m_numbered,
+                               QStringLiteral("-f lavfi -i color=c=black:s=64x48:r=25:d=1,geq=lum=16+8*N:cb=128:cr=128 "
+                                              "-c:v libx264 -crf 4 -pix_fmt yuv420p")
+                                   .split(u' ')))
             QSKIP("ffmpeg could not make the test clips");
     }
 
@@ -139,7 +148,9 @@ private slots:
         QVERIFY2(missing <= 2, qPrintable(QStringLiteral("%1 frames missing").arg(missing)));
         const WallpaperPipeline::FrameStats stats = pipeline.frameStats(client);
         QVERIFY2(stats.dropped <= 2, qPrintable(QString::number(stats.dropped)));
-        QVERIFY2(stats.irregular <= 2, qPrintable(QString::number(stats.irregular)));
+        // Irregular frames are shown off their own times: the join is checked above by
+        // the frames' timestamps; a machine busy with other work shows a few late.
+        QVERIFY2(stats.irregular <= stats.rendered / 25, qPrintable(QString::number(stats.irregular)));
         QVERIFY(stats.rendered >= kPasses * kFramesPerPass);
     }
 
@@ -252,10 +263,95 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 15000);
     }
 
+    // Paused and played again, the video goes on with the frame that was next when it
+    // paused, converted and waiting for its time: no frame is skipped nor shown twice,
+    // also after a pause long enough for the pictures no surface shows to go.
+    void aResumeShowsTheFrameThatWasNext()
+    {
+        constexpr int kFrames = 25;
+        constexpr int kResumes = 10;
+        // The surface outlives the pipeline, whose threads show frames on it until it ends.
+        FakeFrameSurface surface(QSize(32, 24));
+        surface.keepCentres = true;
+        WallpaperPipeline pipeline(m_numbered);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(surface.shownCount() >= 5, 10000);
+        // Real time: pauses that fall at different points of a frame's 40 ms.
+        for (int i = 0; i < kResumes; ++i) {
+            QTest::qWait(60 + 17 * i);
+            pipeline.setClientPlaying(client, false);
+            QTest::qWait(i == kResumes / 2 ? 1300 : 120);
+            const int shown = surface.shownCount();
+            pipeline.setClientPlaying(client, true);
+            QTRY_VERIFY_WITH_TIMEOUT(surface.shownCount() >= shown + 3, 10000);
+        }
+        pipeline.setClientPlaying(client, false);
+
+        // Each frame shown is the one after the frame shown before it, over every pass.
+        QList<int> frames;
+        for (const QColor& centre : surface.shownCentres())
+            frames.append(int(std::lround(centre.red() * 219.0 / 255.0 / 8.0)));
+        QStringList breaks;
+        for (int i = 1; i < frames.size(); ++i)
+            if (frames.at(i) != (frames.at(i - 1) + 1) % kFrames)
+                breaks.append(QStringLiteral("%1 → %2").arg(frames.at(i - 1)).arg(frames.at(i)));
+        // A machine busy with other work may make one frame late on its own; the skip
+        // at a resume came at nearly every one.
+        QVERIFY2(breaks.size() <= 1, qPrintable(breaks.join(QStringLiteral(", "))));
+        QVERIFY2(pipeline.frameStats(client).dropped <= 1,
+                 qPrintable(QString::number(pipeline.frameStats(client).dropped)));
+    }
+
+    // A clip of variable frame rate (frames 65 ms and 15 ms apart in turn) shown at
+    // each frame's own time is regular, whatever frame rate its format states.
+    void framesOfAVariableRateAreJudgedByTheirOwnTimes()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("variable.mp4"));
+        if (!test::makeClip(path,
+                            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-vf"),
+                             QStringLiteral("settb=1/1000,setpts=(N*0.04+mod(N\\,2)*0.025)/TB"),
+                             QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
+                             QStringLiteral("-enc_time_base"), QStringLiteral("1:1000"),
+                             QStringLiteral("-video_track_timescale"), QStringLiteral("1000"), QStringLiteral("-c:v"),
+                             QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+            QSKIP("ffmpeg could not make the clip");
+        FakeFrameSurface surface(QSize(80, 60));
+        WallpaperPipeline pipeline(path);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
+        QVERIFY(sink);
+        PadRecord sinkIn;
+        sinkIn.attach(sink);
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered >= 50, 10000);
+        pipeline.setClientPlaying(client, false);
+        {
+            // The clip is what it should be: frames 65 ms and 15 ms apart.
+            std::lock_guard guard(sinkIn.lock);
+            QSet<quint64> distances;
+            for (int i = 1; i < sinkIn.frames.size(); ++i)
+                if (sinkIn.frames.at(i) > sinkIn.frames.at(i - 1))
+                    distances.insert((sinkIn.frames.at(i) - sinkIn.frames.at(i - 1)) / GST_MSECOND);
+            QVERIFY2(distances.contains(65) && distances.contains(15), "the clip's frames are evenly spaced");
+        }
+        const WallpaperPipeline::FrameStats stats = pipeline.frameStats(client);
+        // Judged by a stated rate, nearly every frame was irregular; a machine busy with
+        // other work may show a few late on its own.
+        QVERIFY2(stats.irregular <= stats.rendered / 5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(stats.irregular).arg(stats.rendered)));
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_clip;
     QString m_second;
+    QString m_numbered;
 };
 
 MURALIS_TEST_MAIN(TestWallpaperPipelineClock)

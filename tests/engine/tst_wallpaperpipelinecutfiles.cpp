@@ -1,6 +1,7 @@
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
 #include "support/FfmpegClip.h"
+#include "support/GstElements.h"
 #include "support/TestMain.h"
 
 #include <gst/gst.h>
@@ -112,6 +113,41 @@ private slots:
         // GStreamer's threads still on their way; no event tells that none tells again.
         QTest::qWait(1500);
         QCOMPARE(ranOut.size(), 1);
+    }
+
+    // A machine that stalls (a stopped process, a debugger, swapping) holds the
+    // pipeline for seconds: no frame comes all the while, yet the file is whole, so
+    // the video plays on afterwards instead of ending as cut short.
+    void aStallIsNotACut()
+    {
+        FakeFrameSurface surface(QSize(80, 60));
+        WallpaperPipeline pipeline(m_clip);
+        QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > 5, 10000);
+
+        GstElement* sink = test::findElement(pipeline.element(), {"Sink", "Video"});
+        QVERIFY(sink);
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer) {
+                g_usleep(7 * G_USEC_PER_SEC);
+                return GST_PAD_PROBE_REMOVE;
+            },
+            nullptr, nullptr);
+        gst_object_unref(pad);
+        // Real time: the stall itself, and a tick of the watch over the file after it.
+        QTest::qWait(8500);
+        QVERIFY2(ranOut.isEmpty(), qPrintable(pipeline.errorString()));
+        QCOMPARE(pipeline.state(), WallpaperPipeline::State::ready);
+        QVERIFY(pipeline.isRunning());
+        const qint64 rendered = pipeline.frameStats(client).rendered;
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered > rendered + 5, 10000);
+        QVERIFY(ranOut.isEmpty());
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QList>
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,14 @@ public:
         std::lock_guard guard(m_lock);
         return m_lastCentre;
     }
+    // Whether shownCentres() keeps the colour of every picture (set before the surface is shown on).
+    bool keepCentres = false;
+    // The colour at the centre of every picture shown, in order, while keepCentres.
+    QList<QColor> shownCentres() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_centres;
+    }
 
 private:
     friend class FakeFramePictures;
@@ -90,6 +99,8 @@ private:
         ++m_shown;
         const unsigned char* centre = pixels + qsizetype(m_size.height() / 2) * stride + (m_size.width() / 2) * 4;
         m_lastCentre = QColor(centre[2], centre[1], centre[0]); // blue, green, red, unused
+        if (keepCentres)
+            m_centres.append(m_lastCentre);
     }
 
     QSize m_size;
@@ -97,6 +108,7 @@ private:
     mutable std::mutex m_lock;
     int m_shown = 0;
     QColor m_lastCentre;
+    QList<QColor> m_centres;
 };
 
 class FakeFramePictures final : public FramePictures {

@@ -1,0 +1,134 @@
+#include "engine/WallpaperPipeline.h"
+#include "platform/fake/FakeFrameSurface.h"
+#include "support/FfmpegClip.h"
+#include "support/TestMain.h"
+
+#include <gst/gst.h>
+
+namespace tst_wallpaperpipelinesoak {
+
+using namespace muralis;
+
+namespace {
+
+// GStreamer's leak tracer, which counts the messages alive; null when it is missing.
+GstTracer* messageTracer()
+{
+    GList* tracers = gst_tracing_get_active_tracers();
+    GstTracer* found = nullptr;
+    for (GList* item = tracers; item; item = item->next) {
+        auto* tracer = static_cast<GstTracer*>(item->data);
+        if (!found && g_str_has_prefix(G_OBJECT_TYPE_NAME(tracer), "GstLeaksTracer"))
+            found = GST_TRACER(gst_object_ref(tracer));
+    }
+    g_list_free_full(tracers, gst_object_unref);
+    return found;
+}
+
+int liveMessages(GstTracer* tracer)
+{
+    GstStructure* live = nullptr;
+    g_signal_emit_by_name(tracer, "get-live-objects", &live);
+    if (!live)
+        return -1;
+    const GValue* list = gst_structure_get_value(live, "live-objects-list");
+    const int count = list ? int(gst_value_list_get_size(list)) : -1;
+    gst_structure_free(live);
+    return count;
+}
+
+} // namespace
+
+// The video wallpaper's pipeline over many pauses and resumes, as months of windows
+// covering the desktop and of the tray's pause bring: what it holds ends where it began.
+class TestWallpaperPipelineSoak : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Counts the messages alive from the start; GStreamer reads this once, as it starts.
+        qputenv("GST_TRACERS", "leaks(filters=GstMessage)");
+        gst_init(nullptr, nullptr);
+        QVERIFY(m_dir.isValid());
+        m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
+        if (!test::makeTestPatternClip(m_clip, 1))
+            QSKIP("ffmpeg could not make the test clip");
+    }
+
+    // Every message the pipeline's bus brings is released, however many pauses come.
+    void aThousandPausesLeaveNoMessageBehind()
+    {
+        GstTracer* tracer = messageTracer();
+        if (!tracer)
+            QSKIP("GStreamer's leak tracer is not installed");
+        const auto release = qScopeGuard([tracer] { gst_object_unref(tracer); });
+        FakeFrameSurface surface(QSize(80, 60));
+        WallpaperPipeline pipeline(m_clip);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        const int client = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(client, surface));
+        // Real time: a pause settles once the sink holds a frame again, which nothing
+        // tells (a pause at a loop point waits for play with none). Every tenth pause
+        // lasts a while, as one from the tray does; the others are undone at once, as
+        // the window monitor may.
+        const auto cycle = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                pipeline.setClientPlaying(client, false);
+                QTest::qWait(i % 10 == 0 ? 20 : 1);
+                pipeline.setClientPlaying(client, true);
+                QTest::qWait(1);
+            }
+            QTest::qWait(300);
+        };
+        pipeline.setClientPlaying(client, true);
+        QTRY_VERIFY_WITH_TIMEOUT(surface.shownCount() > 3, 10000);
+        cycle(20);
+        const int before = liveMessages(tracer);
+        QVERIFY(before >= 0);
+
+        cycle(1000);
+        const int after = liveMessages(tracer);
+        // A message or two may be on its way to the main thread.
+        QVERIFY2(after <= before + 4,
+                 qPrintable(QStringLiteral("%1 messages alive before, %2 after").arg(before).arg(after)));
+    }
+
+    // Two screens of one size, one paused while the other plays: the playing one needs
+    // a picture beside the one the paused screen keeps. Once both play again, the
+    // pictures made meanwhile go.
+    void picturesMadeWhileAScreenWasPausedGoWhenItPlaysAgain()
+    {
+        FakeFrameSurface left(QSize(80, 60)), right(QSize(80, 60));
+        WallpaperPipeline pipeline(m_clip);
+        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+        const int first = pipeline.attachClient();
+        const int second = pipeline.attachClient();
+        QVERIFY(pipeline.attachWindow(first, left));
+        QVERIFY(pipeline.attachWindow(second, right));
+        pipeline.setClientPlaying(first, true);
+        pipeline.setClientPlaying(second, true);
+        QTRY_VERIFY_WITH_TIMEOUT(left.shownCount() > 3 && right.shownCount() > 3, 10000);
+        const int playing = pipeline.pictureCount();
+
+        pipeline.setClientPlaying(second, false);
+        const int shown = left.shownCount();
+        QTRY_VERIFY_WITH_TIMEOUT(left.shownCount() > shown + 5, 10000);
+        QVERIFY2(pipeline.pictureCount() > playing, "the paused screen keeps a picture of its own");
+
+        pipeline.setClientPlaying(second, true);
+        QTRY_VERIFY_WITH_TIMEOUT(pipeline.pictureCount() <= playing, 5000);
+        const int both = right.shownCount();
+        QTRY_VERIFY_WITH_TIMEOUT(right.shownCount() > both + 3, 10000);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+MURALIS_TEST_MAIN(TestWallpaperPipelineSoak)
+
+} // namespace tst_wallpaperpipelinesoak
+
+#include "tst_wallpaperpipelinesoak.moc"
