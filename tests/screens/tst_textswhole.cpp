@@ -205,6 +205,27 @@ void TestTextsWhole::pager()
         const QStringList problems = textsNotShownWhole(bar) + widgetsOutside(bar);
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(current) + problems.join(u" | ")));
     }
+    // A few pages, shown on the first and then moved to the third while hidden, which
+    // adds the first and previous buttons to a bar already laid out; also in the narrower room
+    // a 1280 x 720 screen leaves.
+    for (const int room : {width, 870}) {
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new PaginationView(1, 80, 15, {}, {}, &host);
+        column->addWidget(bar);
+        column->addStretch(1);
+        host.resize(room, 240);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // The results page hides its bar while the next page loads.
+        bar->hide();
+        bar->setValues(3, 80, 15);
+        bar->show();
+        QTRY_VERIFY2(textsNotShownWhole(bar).isEmpty() && widgetsOutside(bar).isEmpty(),
+                     qPrintable(QStringLiteral("%1 wide: ").arg(room)
+                                + (textsNotShownWhole(bar) + widgetsOutside(bar)).join(u" | ")));
+    }
 }
 
 // The about page in the window as it opens, with a newer version found: every text

@@ -203,6 +203,15 @@ void PaginationView::resizeEvent(QResizeEvent* event)
     arrange();
 }
 
+bool PaginationView::event(QEvent* event)
+{
+    // The buttons' sizes settle once they are polished and shown, after the rows were
+    // arranged: the rows are chosen again from the sizes they really take.
+    if (event->type() == QEvent::LayoutRequest)
+        arrange();
+    return QWidget::event(event);
+}
+
 void PaginationView::arrange()
 {
     const bool twoRows = width() < oneRowWidth();
