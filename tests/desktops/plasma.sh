@@ -85,6 +85,16 @@ else
     WM=$!
 fi
 if wait_for org.kde.KWin; then pass "KWin is up"; else fail "KWin did not come up (see $LOG-kwin.log)"; fi
+# plasmashell loads no desktop without the activity manager; the bus would start it
+# without this session's display, so it is started here (a daemon: no window of its own).
+for dir in /usr/lib/*/libexec /usr/libexec /usr/lib/*/kactivitymanagerd; do
+    if [ -x "$dir/kactivitymanagerd" ]; then
+        QT_QPA_PLATFORM=offscreen "$dir/kactivitymanagerd" > "$LOG-activities.log" 2>&1 &
+        ACTIVITIES=$!
+        wait_for org.kde.ActivityManager || fail "the activity manager did not come up (see $LOG-activities.log)"
+        break
+    fi
+done
 plasmashell --no-respawn > "$LOG-plasmashell.log" 2>&1 &
 SHELL_PID=$!
 if wait_for org.kde.plasmashell; then
@@ -92,6 +102,7 @@ if wait_for org.kde.plasmashell; then
 else
     why="see $LOG-plasmashell.log"
     grep -q "invalid corona" "$LOG-plasmashell.log" && why="no desktop shell package: install plasma-desktop"
+    grep -q "activity manager daemon" "$LOG-plasmashell.log" && why="no activity manager: install kactivitymanagerd"
     grep -q 'platform plugin "wayland"' "$LOG-plasmashell.log" && why="Qt 5 has no Wayland platform: install qtwayland5"
     fail "plasmashell did not come up ($why)"
 fi
@@ -166,6 +177,7 @@ if [ "$KIND" = wayland ]; then
 fi
 
 kill "$SHELL_PID" 2>/dev/null
+[ -n "${ACTIVITIES:-}" ] && kill "$ACTIVITIES" 2>/dev/null
 kill "$WM" 2>/dev/null
 wait "$WM" 2>/dev/null
 [ -n "${XVFB:-}" ] && kill "$XVFB" 2>/dev/null
