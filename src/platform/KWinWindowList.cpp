@@ -53,21 +53,6 @@ WindowList::Kind kindOf(const QString& name)
     return WindowList::Kind::normal;
 }
 
-// `rect` in KWin's coordinates, on `output`'s part of them, in `screen`'s pixels.
-QRect onScreen(const QRect& rect, const QRect& output, const QRect& screen)
-{
-    const QRect part = rect.intersected(output);
-    if (part.isEmpty() || output.isEmpty())
-        return {};
-    const double sx = double(screen.width()) / output.width();
-    const double sy = double(screen.height()) / output.height();
-    const QPoint from(screen.x() + qRound((part.x() - output.x()) * sx),
-                      screen.y() + qRound((part.y() - output.y()) * sy));
-    const QPoint to(screen.x() + qRound((part.x() + part.width() - output.x()) * sx),
-                    screen.y() + qRound((part.y() + part.height() - output.y()) * sy));
-    return QRect(from, to - QPoint(1, 1));
-}
-
 // The screen of KWin's output: by name where KWin tells it (KWin 6), else by place
 // (a screen's top left corner is where the desktop puts it, KWin's coordinates).
 const Displays::Screen* screenFor(const QString& outputName, const QRect& output,
@@ -216,7 +201,8 @@ QList<WindowList::Window> KWinWindowList::visibleWindows(const QJsonObject& repo
         if (window.kind == Kind::normal && (window.fullScreen || maximized))
             window.geometry = screen->geometry;
         else
-            window.geometry = onScreen(rectOf(w.value(QStringLiteral("frame"))), outputRect, screen->geometry);
+            window.geometry
+                = WindowList::onScreen(rectOf(w.value(QStringLiteral("frame"))), outputRect, screen->geometry);
         if (window.geometry.isEmpty())
             continue;
         shown.append({w.value(QStringLiteral("stacking")).toInt(), window});

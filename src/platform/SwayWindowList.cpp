@@ -39,21 +39,6 @@ void collectVisible(const QJsonObject& node, QList<Seen>& seen)
             collectVisible(child.toObject(), seen);
 }
 
-// `rect` of sway's layout, on `output`'s part of it, in `screen`'s pixels.
-QRect onScreen(const QRect& rect, const QRect& output, const QRect& screen)
-{
-    const QRect part = rect.intersected(output);
-    if (part.isEmpty() || output.isEmpty())
-        return {};
-    const double sx = double(screen.width()) / output.width();
-    const double sy = double(screen.height()) / output.height();
-    const QPoint from(screen.x() + qRound((part.x() - output.x()) * sx),
-                      screen.y() + qRound((part.y() - output.y()) * sy));
-    const QPoint to(screen.x() + qRound((part.x() + part.width() - output.x()) * sx),
-                    screen.y() + qRound((part.y() + part.height() - output.y()) * sy));
-    return QRect(from, to - QPoint(1, 1));
-}
-
 } // namespace
 
 SwayWindowList::SwayWindowList(QString socketPath, Displays& displays, QObject* parent)
@@ -141,7 +126,7 @@ QList<WindowList::Window> SwayWindowList::visibleWindows(const QJsonDocument& tr
             const int index = WaylandConnection::outputFor(screen, outputs, int(screens.size()));
             if (index < 0)
                 continue;
-            const QRect geometry = onScreen(each.rect, outputs.at(index).geometry, screen.geometry);
+            const QRect geometry = WindowList::onScreen(each.rect, outputs.at(index).geometry, screen.geometry);
             if (geometry.isEmpty())
                 continue;
             Window window;

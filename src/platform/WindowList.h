@@ -38,6 +38,23 @@ public:
     // less its panels and docks, in the desktop's coordinates; empty when it does not say.
     virtual QRect workArea() const { return {}; }
 
+    // `rect`, in the coordinates of a compositor that lays out `output` at its own size
+    // and place, clipped to that output and mapped onto `screen`'s pixels; empty when it
+    // does not lie on the output.
+    static QRect onScreen(const QRect& rect, const QRect& output, const QRect& screen)
+    {
+        const QRect part = rect.intersected(output);
+        if (part.isEmpty() || output.isEmpty())
+            return {};
+        const double sx = double(screen.width()) / output.width();
+        const double sy = double(screen.height()) / output.height();
+        const QPoint from(screen.x() + qRound((part.x() - output.x()) * sx),
+                          screen.y() + qRound((part.y() - output.y()) * sy));
+        const QPoint to(screen.x() + qRound((part.x() + part.width() - output.x()) * sx),
+                        screen.y() + qRound((part.y() + part.height() - output.y()) * sy));
+        return QRect(from, to - QPoint(1, 1));
+    }
+
     // Has `changed` called (on the main thread) soon after the windows may have
     // changed, where the desktop says so; an empty function stops it. Lists that are
     // not told only answer windows() afresh.
