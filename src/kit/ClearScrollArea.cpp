@@ -3,6 +3,7 @@
 #include "kit/CircularProgressView.h"
 #include "kit/GlobalFloatingNotification.h"
 
+#include <QApplication>
 #include <QEvent>
 
 #include <algorithm>
@@ -113,6 +114,9 @@ void ClearScrollArea::updateClearance()
     m_clearance = clearance;
     m_topClearance = top;
     setViewportMargins(0, top, 0, clearance);
+    // The control the keyboard is on stays in sight when a notice takes the bottom.
+    if (QWidget* focus = QApplication::focusWidget(); focus && widget() && widget()->isAncestorOf(focus))
+        ensureWidgetVisible(focus, FocusMargin, FocusMargin);
 }
 
 } // namespace muralis

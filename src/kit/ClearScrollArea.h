@@ -19,6 +19,8 @@ class ClearScrollArea final : public QScrollArea {
 public:
     // Room left between the content's visible end and the card.
     static constexpr int NoticeGap = 8;
+    // Room kept around the focused control when it is brought back into sight.
+    static constexpr int FocusMargin = 12;
 
     explicit ClearScrollArea(QWidget* parent = nullptr);
 
