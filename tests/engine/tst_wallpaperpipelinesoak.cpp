@@ -127,9 +127,12 @@ private slots:
         QVERIFY2(after <= before + 4,
                  qPrintable(QStringLiteral("%1 messages alive before, %2 after").arg(before).arg(after)));
         // And the video still plays: new frames come, and the loop goes on. Checked only
-        // with MURALIS_SOAK_PLAYS_ON set: in most runs the pipeline stops within the
-        // first pauses (playing with its elements paused, or playing with the loop's
-        // last seek taken and no pass following) until that is mended.
+        // with MURALIS_SOAK_PLAYS_ON set. The count above takes a reference to every
+        // message alive while the streaming threads release theirs: a message released
+        // meanwhile is released twice, the bins lose the messages they keep, and the
+        // video stops (playing with its elements paused, or with a pass's end never
+        // told). Counted only with no pipeline running, the pauses hang the pipeline
+        // in about one run in five, which is still to be mended.
         if (!qEnvironmentVariableIsSet("MURALIS_SOAK_PLAYS_ON"))
             return;
         const int shown = surface.shownCount();
