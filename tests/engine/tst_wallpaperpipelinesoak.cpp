@@ -1,3 +1,4 @@
+#include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
 #include "support/FfmpegClip.h"
@@ -35,6 +36,39 @@ int liveMessages(GstTracer* tracer)
     const int count = list ? int(gst_value_list_get_size(list)) : -1;
     gst_structure_free(live);
     return count;
+}
+
+QString stateOf(GstElement* element)
+{
+    GST_OBJECT_LOCK(element);
+    const QString text = QStringLiteral("%1 %2/%3/%4")
+                             .arg(QString::fromUtf8(GST_OBJECT_NAME(element)))
+                             .arg(QString::fromUtf8(gst_element_state_get_name(GST_STATE(element))))
+                             .arg(QString::fromUtf8(gst_element_state_get_name(GST_STATE_PENDING(element))))
+                             .arg(QString::fromUtf8(gst_element_state_get_name(GST_STATE_TARGET(element))));
+    GST_OBJECT_UNLOCK(element);
+    return text;
+}
+
+// What a pipeline that stopped showing frames stands on: its elements' states
+// (now/pending/target), whether the loop waits for play, the passes.
+QString describe(const WallpaperPipeline& pipeline, int shown, qint64 passes)
+{
+    GstElement* element = pipeline.element();
+    QStringList states{stateOf(element)};
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(element));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        states << stateOf(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return QStringLiteral("no frame or pass after %1 frames, %2 passes; loop waits for play: %3; %4")
+        .arg(shown)
+        .arg(passes)
+        .arg(pipelinetools::loopWaitsForPlay(element))
+        .arg(states.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -92,6 +126,19 @@ private slots:
         // A message or two may be on its way to the main thread.
         QVERIFY2(after <= before + 4,
                  qPrintable(QStringLiteral("%1 messages alive before, %2 after").arg(before).arg(after)));
+        // And the video still plays: new frames come, and the loop goes on. Checked only
+        // with MURALIS_SOAK_PLAYS_ON set. The count above takes a reference to every
+        // message alive while the streaming threads release theirs: a message released
+        // meanwhile is released twice, the bins lose the messages they keep, and the
+        // video stops (playing with its elements paused, or with a pass's end never
+        // told). Counted only with no pipeline running, the pauses hang the pipeline
+        // in about one run in five, which is still to be mended.
+        if (!qEnvironmentVariableIsSet("MURALIS_SOAK_PLAYS_ON"))
+            return;
+        const int shown = surface.shownCount();
+        const qint64 passes = pipeline.passes();
+        QTRY_VERIFY2_WITH_TIMEOUT(surface.shownCount() > shown + 3 && pipeline.passes() > passes,
+                                  qPrintable(describe(pipeline, shown, passes)), 5000);
     }
 
     // Two screens of one size, one paused while the other plays: the playing one needs
