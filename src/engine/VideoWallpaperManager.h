@@ -110,7 +110,8 @@ public:
     void resumeVideoWallpaper();
     void muteVideoWallpaper();
     void unmuteVideoWallpaper();
-    // From now on the video wallpaper follows the changes of the screens. Any thread.
+    // From now on the video wallpaper follows the changes of the screens, from a later
+    // turn of the main thread. Main thread, like the rest of the class.
     void observeScreenConfiguration();
 
     // Plays at the volume setting again (unless muted); for a change of the setting.

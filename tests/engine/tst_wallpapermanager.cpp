@@ -4,7 +4,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
-#include "engine/DownloadStoreLibrary.h"
+#include "engine/LibraryStoreWallpaperLibrary.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
 #include "platform/FileNames.h"
@@ -1456,7 +1456,7 @@ private slots:
         LibraryStore data(documents, f.scheduler, f.notices, probe);
         DownloadQueue downloads(data, f.scheduler, f.displays, probe);
         QSignalSpy downloadsBegun(&downloads, &DownloadQueue::downloadStarted);
-        DownloadStoreLibrary port(data, downloads);
+        LibraryStoreWallpaperLibrary port(data, downloads);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
                                  f.scheduler, f.dir.filePath(QStringLiteral("Wallpapers")));
         QVERIFY(!data.isLoaded());
@@ -1474,7 +1474,7 @@ private slots:
         LibraryStore again(documents, f.scheduler, f.notices, probe);
         DownloadQueue againDownloads(again, f.scheduler, f.displays, probe);
         QSignalSpy againBegun(&againDownloads, &DownloadQueue::downloadStarted);
-        DownloadStoreLibrary againPort(again, againDownloads);
+        LibraryStoreWallpaperLibrary againPort(again, againDownloads);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,
                                 f.scheduler, f.dir.filePath(QStringLiteral("Wallpapers")));
         second.setWallpaper(photo(1), f.target(kRight), f.record());
