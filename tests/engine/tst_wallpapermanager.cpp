@@ -529,14 +529,16 @@ private slots:
     void desktopFollowsTheScreens()
     {
         Fixture f;
+        // (The fixture's own change of the screens is followed as well.)
+        const qsizetype before = f.background.followedScreens().size();
         const QList<Displays::Screen> both = f.displays.screens();
         f.displays.setScreens({both.at(0)});
         f.displays.setScreens({both.at(0)});
         f.scheduler.runPending();
-        QCOMPARE(f.background.followedScreens(), QList<QList<quint32>>{{kLeft}});
+        QCOMPARE(f.background.followedScreens().mid(before), QList<QList<quint32>>{{kLeft}});
         f.displays.setScreens(both);
         f.scheduler.runPending();
-        QCOMPARE(f.background.followedScreens().size(), 2);
+        QCOMPARE(f.background.followedScreens().size(), before + 2);
         QCOMPARE(f.background.followedScreens().last(), (QList<quint32>{kLeft, kRight}));
     }
 
