@@ -16,7 +16,7 @@
 #include "core/SharedInstance.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/DisplayManager.h"
-#include "engine/DownloadStoreLibrary.h"
+#include "engine/LibraryStoreWallpaperLibrary.h"
 #include "engine/RandomWallpaperChange.h"
 #include "engine/VideoPlaybackPolicy.h"
 #include "engine/VideoStillPicture.h"
@@ -132,7 +132,7 @@ struct AppServices::Parts {
     DisplayManager displays;
     WindowMonitorManager windowMonitor;
     VideoWallpaperManager videoWallpapers;
-    DownloadStoreLibrary wallpaperLibrary; // what the wallpapers need of the library
+    LibraryStoreWallpaperLibrary wallpaperLibrary; // what the wallpapers need of the library
     WallpaperManager wallpapers;
     // GNOME's overview and lock screen show a still of the video that plays.
     VideoStillPicture videoStill;

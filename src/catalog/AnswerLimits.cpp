@@ -1,7 +1,5 @@
 #include "catalog/AnswerLimits.h"
 
-#include "core/SettingsManager.h"
-
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -15,11 +13,6 @@ qint64 videoBytes(const QString& folder)
         return 0;
     const qint64 available = std::max<qint64>(0, storage.bytesAvailable());
     return available - std::min(VideoFreeSpaceMarginBytes, available / 2);
-}
-
-QString sizeText(qint64 bytes)
-{
-    return SettingsManager::formatByteCount(bytes);
 }
 
 } // namespace muralis::AnswerLimits

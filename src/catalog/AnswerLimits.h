@@ -32,9 +32,6 @@ constexpr qint64 VideoFreeSpaceMarginBytes = 256 * MiB;
 // full disk).
 qint64 videoBytes(const QString& folder);
 
-// A limit as a person reads it ("100.0 MB").
-QString sizeText(qint64 bytes);
-
 } // namespace AnswerLimits
 
 } // namespace muralis

@@ -31,12 +31,12 @@ constexpr qint64 kHoverMinHeight = 220;
 constexpr qint64 kHoverMaxHeight = 360;
 constexpr qint64 kHoverTargetArea = 120000;
 
+} // namespace
+
 QString sizeLabel(qint64 width, qint64 height)
 {
     return QString::number(width) + kTimes + QString::number(height);
 }
-
-} // namespace
 
 QString sizeLabel(QSize size)
 {

@@ -28,7 +28,9 @@ struct Resolution {
 // fetches it, named by its width and height, largest first; the standard sizes for
 // a video without renditions.
 QList<Resolution> downloadResolutions(const WallpaperItem& item, const std::optional<QSize>& screenPixels);
-// "1920×1080": a size's width, "×" and height, as the menus name sizes.
+// "1920×1080": a size's width, "×" and height, as every text names a size (kept
+// in that order in a right-to-left paragraph by isolatedValue).
+QString sizeLabel(qint64 width, qint64 height);
 QString sizeLabel(QSize size);
 // The five standard sizes below "original", largest first: "5760×3240" ("large3x")
 // down to "640×360" ("small").

@@ -3,6 +3,7 @@
 #include "catalog/DownloadQueue.h"
 
 #include "catalog/AnswerLimits.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadJournal.h"
 #include "catalog/DownloadPlacement.h"
 #include "catalog/DownloadedMedia.h"
@@ -51,7 +52,7 @@ QString DownloadQueue::downloadErrorMessage(const DownloadTransfer::Outcome& out
 {
     switch (outcome.failure) {
     case DownloadTransfer::Failure::TooLarge: {
-        const QString size = isolatedValue(AnswerLimits::sizeText(outcome.maxBytes));
+        const QString size = isolatedValue(localizedDataSize(outcome.maxBytes));
         const QString why
             = L(isVideo ? QStringLiteral("download_video_too_large") : QStringLiteral("download_photo_too_large"))
                   .replace(QStringLiteral("{size}"), size);
@@ -314,9 +315,7 @@ void DownloadQueue::reportTooManyPixels(const TaskRecord& record, QSize size)
 {
     clearDownloadState(record.downloadId);
     const QString why = L(QStringLiteral("download_too_many_pixels"))
-                            .replace(QStringLiteral("{size}"),
-                                     isolatedValue(QString::number(size.width()) + QStringLiteral(" × ")
-                                                   + QString::number(size.height())));
+                            .replace(QStringLiteral("{size}"), isolatedValue(CatalogueRenditions::sizeLabel(size)));
     const QString message = labelledValue(L(QStringLiteral("download_failed")), why);
     qCWarning(lcLibrary).noquote() << "Download failed:" << message;
     reportDownloadError(record, message);

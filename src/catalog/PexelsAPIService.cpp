@@ -232,7 +232,7 @@ void PexelsAPIService::onReplyFinished(QNetworkReply* reply, quint64 generation,
                                        << "bytes; it was not read";
         const QString message = L(QStringLiteral("catalogue_answer_too_large"))
                                     .replace(QStringLiteral("{size}"),
-                                             isolatedValue(AnswerLimits::sizeText(AnswerLimits::CatalogueAnswerBytes)));
+                                             isolatedValue(localizedDataSize(AnswerLimits::CatalogueAnswerBytes)));
         finishSearch(generation, videos, page, perPage, PexelsAPIError{kErrorDomain, 0, message});
         return;
     }

@@ -279,12 +279,11 @@ void UpdateManager::checkForUpdates()
         this, [this, generation, folder, &scheduler](const HttpResult& result) {
             switch (result.outcome) {
             case HttpResult::Outcome::tooLarge:
-                finishWithFailure(
-                    generation,
-                    {std::nullopt,
-                     L(QStringLiteral("update_answer_too_large"))
-                         .replace(QStringLiteral("{size}"),
-                                  isolatedValue(AnswerLimits::sizeText(AnswerLimits::UpdateAnswerBytes)))});
+                finishWithFailure(generation,
+                                  {std::nullopt,
+                                   L(QStringLiteral("update_answer_too_large"))
+                                       .replace(QStringLiteral("{size}"),
+                                                isolatedValue(localizedDataSize(AnswerLimits::UpdateAnswerBytes)))});
                 return;
             case HttpResult::Outcome::timedOut:
                 finishWithFailure(generation, {UpdateError::timeout, describe(UpdateError::timeout)});

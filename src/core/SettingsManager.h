@@ -129,9 +129,9 @@ public:
     // Reads every setting; missing Boolean and volume entries are written back with
     // their defaults. The API key arrives from the keyring later (apiKeyLoadFinished).
     void loadSettings();
-    // Writes all settings, applies the login item and posts
-    // "IntelligentWallpaperControlChanged". When the login item cannot be made or
-    // removed, `launchAtLogin` goes back to what the login item is, with a notice.
+    // Writes all settings, applies the login item and emits settingsSaved. When the
+    // login item cannot be made or removed, `launchAtLogin` goes back to what the
+    // login item is, with a notice.
     void saveSettings();
 
     // Folder, login-item and cache operations.

@@ -99,7 +99,7 @@ void SettingsManager::chooseLocalWallpaperPath()
 
 QString SettingsManager::formatByteCount(qint64 bytes)
 {
-    return LocalizationManager::formattedDataSize(bytes, LocalizationManager::shared().currentLanguage());
+    return localizedDataSize(bytes);
 }
 
 } // namespace muralis

@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace muralis {
 
@@ -27,8 +28,15 @@ void DisplayManager::refreshDisplays()
 
 void DisplayManager::displayConfigurationChanged()
 {
-    emit screenConfigurationChanged();
-    refreshDisplays();
+    // Announced once the list is rebuilt, so that those who hear it read the new one;
+    // one change of the screens comes as several signals, answered by one rebuild.
+    if (std::exchange(m_screensChangePending, true))
+        return;
+    m_scheduler.runOnMain(this, [this] {
+        m_screensChangePending = false;
+        updateAvailableDisplays();
+        emit screenConfigurationChanged();
+    });
 }
 
 QString DisplayManager::displayName(const Displays::Screen& screen, bool isMain, int position)
@@ -66,8 +74,8 @@ void DisplayManager::updateAvailableDisplays()
     }
     sortDisplays(displays);
     m_availableDisplays = displays;
-    emit availableDisplaysChanged();
     m_hasMultipleDisplays = m_availableDisplays.size() >= 2;
+    emit availableDisplaysChanged();
     emit hasMultipleDisplaysChanged();
 }
 

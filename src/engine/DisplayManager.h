@@ -38,7 +38,8 @@ public:
 signals:
     void availableDisplaysChanged();
     void hasMultipleDisplaysChanged();
-    // The system's screens changed (before the list is rebuilt).
+    // The system's screens changed; the list is rebuilt already (after
+    // availableDisplaysChanged and hasMultipleDisplaysChanged).
     void screenConfigurationChanged();
 
 private:
@@ -49,6 +50,7 @@ private:
     Scheduler& m_scheduler;
     QList<DisplayInfo> m_availableDisplays;
     bool m_hasMultipleDisplays = false;
+    bool m_screensChangePending = false; // a rebuild for a change of the screens is due
 };
 
 } // namespace muralis

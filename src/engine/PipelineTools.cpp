@@ -1,4 +1,3 @@
-// GStreamer's headers come first: GLib names struct members after Qt's keywords.
 #include <gst/gst.h>
 
 #include "engine/PipelineTools.h"

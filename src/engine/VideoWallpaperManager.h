@@ -110,7 +110,9 @@ public:
     void resumeVideoWallpaper();
     void muteVideoWallpaper();
     void unmuteVideoWallpaper();
-    // From now on the video wallpaper follows the changes of the screens. Any thread.
+    // From now on the video wallpaper follows the changes of the screens. Callable
+    // from any thread: the scheduler hands the watch over to the main thread, where it
+    // begins in a later turn.
     void observeScreenConfiguration();
 
     // Plays at the volume setting again (unless muted); for a change of the setting.

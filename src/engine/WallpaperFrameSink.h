@@ -65,7 +65,8 @@ public:
         std::atomic<qint64> m_dropped{0};
         std::atomic<qint64> m_irregular{0};
         // The running time of the frame shown before, and of the clock as it was
-        // shown; streaming thread only.
+        // shown; under the sink's lock (written as frames are shown and cleared by a
+        // flush, which comes on the thread that flushes).
         qint64 m_previous = -1;
         qint64 m_previousShownAt = -1;
     };

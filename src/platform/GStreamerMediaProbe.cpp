@@ -1,5 +1,3 @@
-// GStreamer's headers come first: GLib names a struct member "signals", which Qt
-// turns into a keyword.
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>

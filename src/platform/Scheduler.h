@@ -29,8 +29,10 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancelled;
 };
 
-// Every delay and every hop between threads goes through the scheduler, so that
-// tests can replace real time with a virtual clock (FakeScheduler).
+// Delays and hops between threads of the services go through the scheduler, so that
+// tests can replace real time with a virtual clock (FakeScheduler). Not all of them
+// yet: the video pipeline (WallpaperPipeline) keeps its own timers, clock and queued
+// calls, and the views and the platform's adapters use QTimer directly.
 class Scheduler {
 public:
     using Task = std::function<void()>;

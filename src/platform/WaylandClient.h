@@ -1,8 +1,8 @@
 #pragma once
 
-// The Wayland side of WaylandConnection, shared by its two source files: the
-// connection with its outputs and toplevels (WaylandConnection.cpp) and the
-// wallpaper surfaces with the pictures they show (WaylandLayerSurface.cpp).
+// The Wayland side of WaylandConnection, shared by its source files: the
+// connection with its outputs and toplevels (WaylandConnection.cpp), the wallpaper
+// surfaces (WaylandLayerSurface.cpp) and the pictures they show (WaylandPictures.cpp).
 
 #include "platform/WaylandConnection.h"
 

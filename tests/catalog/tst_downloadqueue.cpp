@@ -1451,7 +1451,7 @@ void TestDownloadQueue::pictureOfTooManyPixelsSaysSo()
     const DownloadOutcome done = f.rig.completions.last();
     QCOMPARE(done.success, false);
     const QString expected = textOf(f.rig, "download_failed") + QStringLiteral(": ")
-        + textOf(f.rig, "download_too_many_pixels").replace(QStringLiteral("{size}"), QStringLiteral("20000 × 20000"));
+        + textOf(f.rig, "download_too_many_pixels").replace(QStringLiteral("{size}"), QStringLiteral("20000×20000"));
     QCOMPARE(done.error, std::optional<QString>(expected));
     QCOMPARE(f.rig.errorNotices(), QStringList{expected});
     QVERIFY(f.store.downloadedItems().isEmpty());

@@ -6,6 +6,7 @@
 #include "catalog/PreviewVideos.h"
 #include "catalog/ThumbnailCache.h"
 #include "catalog/UpdateManager.h"
+#include "core/LocalizationManager.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/CatalogueFixtures.h"
@@ -186,7 +187,7 @@ void TestFetchPolicy::endlessPreviewVideoEndsAtItsLimit()
     QVERIFY2(sent >= limit && sent < limit + 32 * AnswerLimits::MiB, qPrintable(QString::number(sent)));
     QCOMPARE(f.origin.requestCount(), 1);
     const QString why = f.rig.previews->failureText(videoItem(1, f.origin.url()), QStringLiteral("medium"));
-    QVERIFY2(why.contains(AnswerLimits::sizeText(limit)), qPrintable(why));
+    QVERIFY2(why.contains(localizedDataSize(limit)), qPrintable(why));
     QVERIFY(QDir(videos).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -123,10 +123,12 @@ private slots:
         connect(&manager, &DisplayManager::hasMultipleDisplaysChanged, this, [&] {
             order << (manager.hasMultipleDisplays() ? QStringLiteral("multiple") : QStringLiteral("single"));
         });
+        connect(&manager, &DisplayManager::screenConfigurationChanged, this,
+                [&] { order << QStringLiteral("screens"); });
         displays.setScreens({screen(1, QStringLiteral("A")), screen(2, QStringLiteral("B"))});
         QVERIFY(order.isEmpty()); // the update runs in a later turn
         scheduler.runPending();
-        QCOMPARE(order, (QStringList{QStringLiteral("list"), QStringLiteral("multiple")}));
+        QCOMPARE(order, (QStringList{QStringLiteral("list"), QStringLiteral("multiple"), QStringLiteral("screens")}));
         QCOMPARE(manager.allTargets().size(), 3);
 
         displays.setScreens({});
@@ -134,6 +136,41 @@ private slots:
         QVERIFY(manager.availableDisplays().isEmpty());
         QVERIFY(!manager.hasMultipleDisplays());
         QCOMPARE(manager.allTargets(), QList<DisplayTarget>{DisplayTarget::all()});
+    }
+
+    // Whoever hears of a change reads the list and the flag as they are after it, in
+    // every signal (a display menu rebuilt on the list asks for the flag, the wallpaper
+    // follows the screens from the list).
+    void listenersReadTheNewStateInsideEachSignal()
+    {
+        FakeDisplays displays;
+        displays.setScreens({screen(1, QStringLiteral("A"))});
+        FakeScheduler scheduler;
+        DisplayManager manager(displays, scheduler);
+        scheduler.runPending();
+
+        QStringList seen;
+        const auto read = [&](const QString& signal) {
+            QStringList shown;
+            for (quint32 id : ids(manager.availableDisplays()))
+                shown << QString::number(id);
+            seen << signal + u' ' + shown.join(u',') + (manager.hasMultipleDisplays() ? u"+" : u"-");
+        };
+        connect(&manager, &DisplayManager::availableDisplaysChanged, this, [&] { read(QStringLiteral("list")); });
+        connect(&manager, &DisplayManager::hasMultipleDisplaysChanged, this, [&] { read(QStringLiteral("flag")); });
+        connect(&manager, &DisplayManager::screenConfigurationChanged, this, [&] { read(QStringLiteral("screens")); });
+
+        displays.setScreens({screen(1, QStringLiteral("A")), screen(2, QStringLiteral("B"))});
+        scheduler.runPending();
+        QCOMPARE(
+            seen,
+            (QStringList{QStringLiteral("list 1,2+"), QStringLiteral("flag 1,2+"), QStringLiteral("screens 1,2+")}));
+
+        seen.clear();
+        displays.setScreens({screen(2, QStringLiteral("B"))});
+        scheduler.runPending();
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("list 2-"), QStringLiteral("flag 2-"), QStringLiteral("screens 2-")}));
     }
 
     void screensOfTargets()

@@ -4,7 +4,7 @@
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "engine/DisplayManager.h"
-#include "engine/DownloadStoreLibrary.h"
+#include "engine/LibraryStoreWallpaperLibrary.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
 #include "platform/FileNames.h"
@@ -529,14 +529,16 @@ private slots:
     void desktopFollowsTheScreens()
     {
         Fixture f;
+        // (The fixture's own change of the screens is followed as well.)
+        const qsizetype before = f.background.followedScreens().size();
         const QList<Displays::Screen> both = f.displays.screens();
         f.displays.setScreens({both.at(0)});
         f.displays.setScreens({both.at(0)});
         f.scheduler.runPending();
-        QCOMPARE(f.background.followedScreens(), QList<QList<quint32>>{{kLeft}});
+        QCOMPARE(f.background.followedScreens().mid(before), QList<QList<quint32>>{{kLeft}});
         f.displays.setScreens(both);
         f.scheduler.runPending();
-        QCOMPARE(f.background.followedScreens().size(), 2);
+        QCOMPARE(f.background.followedScreens().size(), before + 2);
         QCOMPARE(f.background.followedScreens().last(), (QList<quint32>{kLeft, kRight}));
     }
 
@@ -1456,7 +1458,7 @@ private slots:
         LibraryStore data(documents, f.scheduler, f.notices, probe);
         DownloadQueue downloads(data, f.scheduler, f.displays, probe);
         QSignalSpy downloadsBegun(&downloads, &DownloadQueue::downloadStarted);
-        DownloadStoreLibrary port(data, downloads);
+        LibraryStoreWallpaperLibrary port(data, downloads);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
                                  f.scheduler, f.dir.filePath(QStringLiteral("Wallpapers")));
         QVERIFY(!data.isLoaded());
@@ -1474,7 +1476,7 @@ private slots:
         LibraryStore again(documents, f.scheduler, f.notices, probe);
         DownloadQueue againDownloads(again, f.scheduler, f.displays, probe);
         QSignalSpy againBegun(&againDownloads, &DownloadQueue::downloadStarted);
-        DownloadStoreLibrary againPort(again, againDownloads);
+        LibraryStoreWallpaperLibrary againPort(again, againDownloads);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,
                                 f.scheduler, f.dir.filePath(QStringLiteral("Wallpapers")));
         second.setWallpaper(photo(1), f.target(kRight), f.record());

@@ -17,6 +17,7 @@
 #include "app/display/DisplayOptionRow.h"
 #include "app/display/DisplaySelectionView.h"
 #include "app/display/WallpaperActionButton.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/PexelsAPIService.h"
@@ -1465,7 +1466,8 @@ void TestAccessibility::controlsTellWhatTheyAreAndHold()
         QVERIFY(card);
         const QSize size = kept.shownPixelSize();
         QVERIFY(size != QSize(int(kept.wallpaper.width), int(kept.wallpaper.height)));
-        QVERIFY2(name(card).contains(LibraryActions::sizeText(size.width(), size.height())), qPrintable(name(card)));
+        QVERIFY2(name(card).contains(isolatedValue(CatalogueRenditions::sizeLabel(size.width(), size.height()))),
+                 qPrintable(name(card)));
         QCOMPARE(iface(card)->role(), QAccessible::ListItem);
         break;
     }

@@ -1,6 +1,6 @@
 // The preview sheet: its parts, its look, loading its media and following the
 // item's downloads, and its end. The actions of its buttons are in
-// WallpaperPreviewActions.cpp.
+// WallpaperPreviewViewActions.cpp.
 #include "screens/browse/WallpaperPreviewView.h"
 
 #include "app/display/DisplaySelectionPopover.h"

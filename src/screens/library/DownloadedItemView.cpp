@@ -1,5 +1,6 @@
 #include "screens/library/DownloadedItemView.h"
 
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/ShownTitle.h"
 #include "catalog/ThumbnailCache.h"
 #include "core/GlobalNotificationManager.h"
@@ -108,7 +109,7 @@ QString DownloadedItemView::infoSubtitle() const
         return shownTitle(m_item.wallpaper);
     // The size of the file kept, which a size of the user's own makes other than the item's.
     const QSize size = m_item.shownPixelSize();
-    return LibraryActions::sizeText(size.width(), size.height());
+    return isolatedValue(CatalogueRenditions::sizeLabel(size.width(), size.height()));
 }
 
 void DownloadedItemView::thumbnailWanted()

@@ -1,7 +1,9 @@
 #include "screens/library/FavoriteItemView.h"
 
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/ShownTitle.h"
 #include "catalog/ThumbnailCache.h"
+#include "core/LocalizationManager.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
@@ -164,7 +166,8 @@ std::optional<LibraryCard::InfoPanel> FavoriteItemView::infoPanel() const
 {
     InfoPanel panel;
     panel.title = shownTitle(m_favoriteItem.wallpaper);
-    panel.subtitle = LibraryActions::sizeText(m_favoriteItem.wallpaper.width, m_favoriteItem.wallpaper.height);
+    panel.subtitle = isolatedValue(
+        CatalogueRenditions::sizeLabel(m_favoriteItem.wallpaper.width, m_favoriteItem.wallpaper.height));
     panel.subtitleColor = white(0.8);
     panel.padding = PanelPadding;
     panel.fadeOpacity = 0.7;

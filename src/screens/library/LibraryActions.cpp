@@ -1,6 +1,7 @@
 #include "screens/library/LibraryActions.h"
 
 #include "app/display/DisplaySelectionPopover.h"
+#include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
@@ -92,12 +93,7 @@ QString cardName(const QString& title, bool isVideo, qint64 width, qint64 height
     return L(QStringLiteral("card_accessible_name"))
         .replace(QStringLiteral("{title}"), title)
         .replace(QStringLiteral("{kind}"), kind)
-        .replace(QStringLiteral("{size}"), sizeText(width, height));
-}
-
-QString sizeText(qint64 width, qint64 height)
-{
-    return isolatedValue(QString::number(width) + QStringLiteral("×") + QString::number(height));
+        .replace(QStringLiteral("{size}"), isolatedValue(CatalogueRenditions::sizeLabel(width, height)));
 }
 
 } // namespace muralis::LibraryActions

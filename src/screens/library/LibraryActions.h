@@ -31,10 +31,6 @@ void setAsWallpaper(const LibraryServices& services, const QString& path, QObjec
 // already runs.
 void redownload(const LibraryServices& services, const DownloadedItem& record);
 
-// A picture's size as the cards show it: "1920×1080", kept in that order (width
-// first) inside right-to-left text too.
-QString sizeText(qint64 width, qint64 height);
-
 // What a screen reader calls a card: its title, photo or video, and its size (left
 // out while unknown).
 QString cardName(const QString& title, bool isVideo, qint64 width, qint64 height);

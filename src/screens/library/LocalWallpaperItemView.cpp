@@ -1,5 +1,6 @@
 #include "screens/library/LocalWallpaperItemView.h"
 
+#include "catalog/CatalogueRenditions.h"
 #include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
 #include "kit/Painting.h"
@@ -312,7 +313,7 @@ std::optional<LibraryCard::InfoPanel> LocalWallpaperItemView::infoPanel() const
 {
     InfoPanel panel;
     panel.title = m_wallpaper.name;
-    panel.subtitle = LibraryActions::sizeText(m_wallpaper.width, m_wallpaper.height);
+    panel.subtitle = isolatedValue(CatalogueRenditions::sizeLabel(m_wallpaper.width, m_wallpaper.height));
     panel.subtitleColor = onPanel(Palette::red());
     panel.padding = PanelPadding;
     return panel;
@@ -429,7 +430,7 @@ void LocalWallpaperItemView::paintCloudOverlay(QPainter& painter, const QRectF& 
 void LocalWallpaperItemView::paintSizeBadge(QPainter& painter, const QRectF& card)
 {
     const QFont font = Palette::font(kCaption2Size, QFont::Medium);
-    const QString text = LibraryActions::sizeText(m_wallpaper.width, m_wallpaper.height);
+    const QString text = isolatedValue(CatalogueRenditions::sizeLabel(m_wallpaper.width, m_wallpaper.height));
     const QFontMetricsF metrics(font);
     const QSizeF box(metrics.horizontalAdvance(text) + 2 * kBadgePaddingX, metrics.height() + 2 * kBadgePaddingY);
     const QRectF badge(card.left() + BadgeInset, card.bottom() - BadgeInset - box.height(), box.width(), box.height());

@@ -1110,8 +1110,9 @@ void TestWallpaperPreviewView::resolutionMarksAreNotWorkedOutPerFrame()
     QVERIFY(rig.download(video, QStringLiteral("original")));
     QCOMPARE(markedLabels(), QStringList{QStringLiteral("3840×2160")});
     // Without a main screen "original" means the first rendition listed.
+    // (The change is announced in a later turn, once the display list is rebuilt.)
     rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1280, 720})}, -1);
-    QCOMPARE(markedLabels(), QStringList{QStringLiteral("1920×1080")});
+    QVERIFY(rig.pumpUntil([&] { return markedLabels() == QStringList{QStringLiteral("1920×1080")}; }));
     const int afterChanges = log.count(choiceLine);
     QVERIFY(afterChanges > 0);
     for (int frame = 0; frame < 48; ++frame)

@@ -1,5 +1,7 @@
 #include "DownloadsRig.h"
 
+#include "catalog/CatalogueRenditions.h"
+#include "core/LocalizationManager.h"
 #include "kit/Motion.h"
 #include "screens/library/DownloadedItemView.h"
 #include "screens/library/DownloadedThumbnails.h"
@@ -309,7 +311,7 @@ void TestDownloadedItemView::infoBarAndActionFollowTheVideoState()
     QVERIFY(good.isActionButtonShown());
     // A video is named after its author, whatever title its record holds.
     QCOMPARE(good.infoTitle(), QStringLiteral("Video by ") + sound->record().wallpaper.photographer);
-    QCOMPARE(good.infoSubtitle(), LibraryActions::sizeText(1920, 1080));
+    QCOMPARE(good.infoSubtitle(), isolatedValue(CatalogueRenditions::sizeLabel(1920, 1080)));
     QCOMPARE(good.actionButton()->look().symbol, QStringLiteral("desktopcomputer"));
 
     std::unique_ptr<CardRig> broken(cardFor(QStringLiteral("video without a stream")));
@@ -328,7 +330,7 @@ void TestDownloadedItemView::sizeTextReadsWidthFirstInRightToLeftText()
     LocalizationManager& localization = LocalizationManager::shared();
     localization.setLanguage(SupportedLanguage::arabic);
     const auto restore = qScopeGuard([&] { localization.setLanguage(SupportedLanguage::english); });
-    QCOMPARE(shownLeftToRight(LibraryActions::sizeText(1280, 720)), QStringLiteral("1280×720"));
+    QCOMPARE(shownLeftToRight(isolatedValue(CatalogueRenditions::sizeLabel(1280, 720))), QStringLiteral("1280×720"));
 }
 
 void TestDownloadedItemView::sizeTextIsPlainDigits()
@@ -342,7 +344,7 @@ void TestDownloadedItemView::sizeTextIsPlainDigits()
         record.wallpaper.height = 8000;
         return QList<DownloadedItem>{record};
     });
-    QCOMPARE(r.show().infoSubtitle(), LibraryActions::sizeText(12000, 8000));
+    QCOMPARE(r.show().infoSubtitle(), isolatedValue(CatalogueRenditions::sizeLabel(12000, 8000)));
     QVERIFY(r.show().infoSubtitle().contains(QStringLiteral("12000×8000")));
     QLocale::setDefault(before);
 }
@@ -379,7 +381,8 @@ void TestDownloadedItemView::sizeIsTheKeptFilesSize()
     QVERIFY(r.d.rig.pumpUntil([&] { return r.d.app().library().downloadedItems().size() == 1; }));
     r.d.stocked.first() = r.d.app().library().downloadedItems().first();
     QCOMPARE(r.show().infoSubtitle(),
-             LibraryActions::sizeText(shown.section(u'×', 0, 0).toLongLong(), shown.section(u'×', 1, 1).toLongLong()));
+             isolatedValue(CatalogueRenditions::sizeLabel(shown.section(u'×', 0, 0).toLongLong(),
+                                                          shown.section(u'×', 1, 1).toLongLong())));
 }
 
 void TestDownloadedItemView::deleteButtonWorksWithoutHover()

@@ -7,10 +7,11 @@ namespace muralis {
 class DownloadQueue;
 class LibraryStore;
 
-// The wallpaper engine's library: the program's library store and its download queue.
-class DownloadStoreLibrary final : public WallpaperLibrary {
+// The wallpaper engine's library made of the program's library store and its download queue.
+class LibraryStoreWallpaperLibrary final : public WallpaperLibrary {
 public:
-    DownloadStoreLibrary(LibraryStore& store, DownloadQueue& downloads) : m_store(store), m_downloads(downloads) {}
+    LibraryStoreWallpaperLibrary(LibraryStore& store, DownloadQueue& downloads) : m_store(store), m_downloads(downloads)
+    {}
 
     bool isDownloaded(const WallpaperItem& item, const QString& resolution) const override;
     bool isDownloading(const QString& downloadId) const override;

@@ -1,4 +1,4 @@
-#include "engine/DownloadStoreLibrary.h"
+#include "engine/LibraryStoreWallpaperLibrary.h"
 
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
@@ -7,17 +7,17 @@
 
 namespace muralis {
 
-bool DownloadStoreLibrary::isDownloaded(const WallpaperItem& item, const QString& resolution) const
+bool LibraryStoreWallpaperLibrary::isDownloaded(const WallpaperItem& item, const QString& resolution) const
 {
     return m_store.isDownloaded(item, resolution);
 }
 
-bool DownloadStoreLibrary::isDownloading(const QString& downloadId) const
+bool LibraryStoreWallpaperLibrary::isDownloading(const QString& downloadId) const
 {
     return m_downloads.isDownloading(downloadId);
 }
 
-QList<WallpaperLibrary::DownloadRecord> DownloadStoreLibrary::downloadedItems() const
+QList<WallpaperLibrary::DownloadRecord> LibraryStoreWallpaperLibrary::downloadedItems() const
 {
     QList<DownloadRecord> records;
     for (const DownloadedItem& d : m_store.downloadedItems())
@@ -25,27 +25,27 @@ QList<WallpaperLibrary::DownloadRecord> DownloadStoreLibrary::downloadedItems() 
     return records;
 }
 
-void DownloadStoreLibrary::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
+void LibraryStoreWallpaperLibrary::downloadWallpaper(const WallpaperItem& item, const QString& resolution)
 {
     m_downloads.downloadWallpaper(item, resolution);
 }
 
-void DownloadStoreLibrary::cancelDownload(const QString& downloadId)
+void LibraryStoreWallpaperLibrary::cancelDownload(const QString& downloadId)
 {
     m_downloads.cancelDownload(downloadId);
 }
 
-void DownloadStoreLibrary::followDownloads(QObject* context, std::function<void(const DownloadOutcome&)> ended)
+void LibraryStoreWallpaperLibrary::followDownloads(QObject* context, std::function<void(const DownloadOutcome&)> ended)
 {
     QObject::connect(&m_downloads, &DownloadQueue::downloadFinished, context, std::move(ended));
 }
 
-bool DownloadStoreLibrary::isLoaded() const
+bool LibraryStoreWallpaperLibrary::isLoaded() const
 {
     return m_store.isLoaded();
 }
 
-void DownloadStoreLibrary::whenLoaded(QObject* context, std::function<void()> work)
+void LibraryStoreWallpaperLibrary::whenLoaded(QObject* context, std::function<void()> work)
 {
     if (m_store.isLoaded()) {
         work();
@@ -58,7 +58,7 @@ void DownloadStoreLibrary::whenLoaded(QObject* context, std::function<void()> wo
     });
 }
 
-QString DownloadStoreLibrary::downloadsFolder() const
+QString LibraryStoreWallpaperLibrary::downloadsFolder() const
 {
     return m_store.downloadsFolderPath();
 }
