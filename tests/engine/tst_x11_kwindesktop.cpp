@@ -28,6 +28,9 @@
 
 namespace tst_x11_kwindesktop {
 
+// A window manager under load (eight tests at once) may take seconds to frame and stack.
+constexpr int kWindowManagerMs = 20000;
+
 using namespace muralis;
 using test::classify;
 using test::Colour;
@@ -174,7 +177,8 @@ private slots:
         QVERIFY(m_kwin.waitForStarted());
         X11RootReader x;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !test::cardinalsOf(x, x.screen->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(), 20000);
+            !test::cardinalsOf(x, x.screen->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(),
+            kWindowManagerMs);
     }
     void cleanupTestCase()
     {
@@ -194,17 +198,17 @@ private slots:
         std::unique_ptr<StandInDesktop> desktop;
         if (desktopFirst) {
             desktop = std::make_unique<StandInDesktop>();
-            QTRY_VERIFY_WITH_TIMEOUT(desktop->isManaged(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(desktop->isManaged(), kWindowManagerMs);
         }
         Stack stack;
         QVERIFY(stack.display);
         QVERIFY(stack.start(m_clip));
         if (!desktopFirst) {
             desktop = std::make_unique<StandInDesktop>();
-            QTRY_VERIFY_WITH_TIMEOUT(desktop->isManaged(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(desktop->isManaged(), kWindowManagerMs);
         }
         const quint32 id = stack.window()->windowId();
-        QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAbove(id, desktop->id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAbove(id, desktop->id), kWindowManagerMs);
         QVERIFY(stack.window()->coversDesktopIcons());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QSet<Colour> seen = watch(screen.center(), 4000);
@@ -214,17 +218,18 @@ private slots:
         // A click on the desktop makes KWin raise it in its layer: the video follows.
         desktop->activate();
         QTest::qWait(200);
-        QTRY_VERIFY(isDirectlyAbove(id, desktop->id));
+        QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAbove(id, desktop->id), kWindowManagerMs);
         // An application's window comes above the video and takes the clicks.
         MaximizedWindow application;
         // Framed and shown first: until then it is a top-level window of its own.
-        QTRY_VERIFY_WITH_TIMEOUT(test::isViewable(application.id), 10000);
-        QTRY_VERIFY(topLevels().indexOf(topLevelOf(application.id)) > topLevels().indexOf(id));
-        QTRY_COMPARE(windowTakingClicksAt(screen.center()), application.id);
-        QTRY_VERIFY(isDirectlyAbove(id, desktop->id));
+        QTRY_VERIFY_WITH_TIMEOUT(test::isViewable(application.id), kWindowManagerMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topLevels().indexOf(topLevelOf(application.id)) > topLevels().indexOf(id),
+                                 kWindowManagerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTakingClicksAt(screen.center()), application.id, kWindowManagerMs);
+        QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAbove(id, desktop->id), kWindowManagerMs);
 
         stack.manager.stopVideoWallpaper();
-        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(stack.manager.wallpaperWindows().isEmpty(), kWindowManagerMs);
     }
 
 private:

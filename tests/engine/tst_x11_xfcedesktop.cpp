@@ -28,6 +28,9 @@
 
 namespace tst_x11_xfcedesktop {
 
+// A window manager under load (eight tests at once) may take seconds to frame and stack.
+constexpr int kWindowManagerMs = 20000;
+
 using namespace muralis;
 using test::cardinalsOf;
 using test::classify;
@@ -182,7 +185,7 @@ private slots:
         QVERIFY(m_wm.waitForStarted());
         X11RootReader x;
         QTRY_VERIFY_WITH_TIMEOUT(!cardinalsOf(x, x.screen->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(),
-                                 15000);
+                                 kWindowManagerMs);
     }
     void cleanupTestCase()
     {
@@ -212,7 +215,7 @@ private slots:
         const quint32 id = window->windowId();
 
         // Not framed, directly above xfdesktop's window.
-        QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAboveTheDesktop(id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAboveTheDesktop(id), kWindowManagerMs);
         QVERIFY(test::isViewable(id));
         QVERIFY(test::takesNoInput(id));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -232,17 +235,18 @@ private slots:
         // An application's window still comes above the video.
         MaximizedWindow application;
         // Framed and shown first: until then it is a top-level window of its own.
-        QTRY_VERIFY_WITH_TIMEOUT(test::isViewable(application.id), 10000);
-        QTRY_VERIFY(topLevels().indexOf(topLevelOf(application.id)) > topLevels().indexOf(id));
-        QTRY_COMPARE(windowTakingClicksAt(screen.center()), application.id);
+        QTRY_VERIFY_WITH_TIMEOUT(test::isViewable(application.id), kWindowManagerMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topLevels().indexOf(topLevelOf(application.id)) > topLevels().indexOf(id),
+                                 kWindowManagerMs);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTakingClicksAt(screen.center()), application.id, kWindowManagerMs);
         // xfdesktop restarted (its window goes and comes): the video goes back above it.
         stopDesktop();
         QVERIFY(startDesktop());
-        QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAboveTheDesktop(id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAboveTheDesktop(id), kWindowManagerMs);
         QVERIFY(topLevels().indexOf(topLevelOf(application.id)) > topLevels().indexOf(id));
 
         stack.manager.stopVideoWallpaper();
-        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(stack.manager.wallpaperWindows().isEmpty(), kWindowManagerMs);
         stopDesktop();
     }
 
@@ -251,7 +255,7 @@ private slots:
         QVERIFY(startDesktop());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         Panel panel(300);
-        QTRY_VERIFY_WITH_TIMEOUT(panel.workArea().height() == screen.height() - 300, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.workArea().height() == screen.height() - 300, kWindowManagerMs);
         Stack stack;
         QCOMPARE(stack.start(m_clip), std::nullopt);
         const quint32 displayId = VideoWallpaperManager::displayID(stack.displays.screens().at(0));
@@ -259,13 +263,13 @@ private slots:
 
         // It fills the room above the panel: less than 70 % of the screen.
         MaximizedWindow application;
-        QTRY_VERIFY(test::windowGeometry(application.id).width() == screen.width());
-        QTRY_VERIFY(stack.monitor.isDisplayCovered(displayId));
+        QTRY_VERIFY_WITH_TIMEOUT(test::windowGeometry(application.id).width() == screen.width(), kWindowManagerMs);
+        QTRY_VERIFY_WITH_TIMEOUT(stack.monitor.isDisplayCovered(displayId), kWindowManagerMs);
         stack.monitor.checkAllDisplays();
-        QTRY_VERIFY(stack.manager.pausedDisplays().contains(displayId));
+        QTRY_VERIFY_WITH_TIMEOUT(stack.manager.pausedDisplays().contains(displayId), kWindowManagerMs);
 
         stack.manager.stopVideoWallpaper();
-        QTRY_VERIFY(stack.manager.wallpaperWindows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(stack.manager.wallpaperWindows().isEmpty(), kWindowManagerMs);
         stopDesktop();
     }
 
