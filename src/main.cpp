@@ -3,12 +3,17 @@
 #include "app/CommandLine.h"
 #include "app/GradientAnimationBackground.h"
 #include "app/LinuxPlatform.h"
+#include "core/LocalizationManager.h"
+#include "core/SharedInstance.h"
 #include "platform/DBusSystemNotifier.h"
 #include "platform/DesktopMotionPreference.h"
+#include "platform/JsonUserDefaults.h"
 #include "platform/LaunchToken.h"
 #include "platform/LocalSocketSingleInstance.h"
 #include "platform/LogCategories.h"
+#include "platform/Places.h"
 #include "platform/ProcessSetup.h"
+#include "platform/SystemLanguages.h"
 #include "platform/TerminationSignals.h"
 #include "screens/Program.h"
 
@@ -32,6 +37,13 @@ int main(int argc, char* argv[])
     // Qt took its own options out: what is left must be the program's.
     if (const std::optional<int> exitCode = muralis::CommandLine::refuseUnknownArguments(QApplication::arguments()))
         return *exitCode;
+    // The composition root, each part once, in order; they end with this scope in
+    // reverse, before the application object. First the person's preferences and the
+    // interface language they chose, which `L()` reads from here on: a start that
+    // finds the program running tells in it why it ends.
+    muralis::JsonUserDefaults preferences(muralis::Places::preferencesFile());
+    muralis::LocalizationManager language(preferences, muralis::systemPreferredLanguages());
+    const muralis::SharedInstance<muralis::LocalizationManager>::Publication spoken(language);
     // One copy per user: a second start hands over to the running one and ends.
     muralis::LocalSocketSingleInstance instance(QStringLiteral("muralis.socket"));
     if (muralis::DBusSystemNotifier notifier; const std::optional<int> exitCode
@@ -42,13 +54,12 @@ int main(int argc, char* argv[])
     muralis::quitOnTerminationSignals();
     // Read once: where the desktop asks for less animation the window's background stands still.
     muralis::GradientAnimationBackground::followDesktop(muralis::DesktopMotionPreference());
-    // The machine's facilities, then every service built over them, once; they end
-    // with this scope in reverse (the services first, the facilities' connections
-    // after them), before the application object. Creating the settings store loads
-    // the settings.
-    const muralis::LinuxPlatform platform;
-    muralis::AppServices services(platform.appPlatform());
+    // The machine's facilities, then every service built over them (creating the
+    // settings store loads the settings), then the window side over the services.
+    const muralis::LinuxPlatform platform(preferences);
+    muralis::AppServices services(platform.appPlatform(), language);
+    muralis::Program program(QApplication::arguments(), services, instance);
     qCInfo(muralis::lcApp).noquote() << "Muralis started";
-    muralis::Program program(QApplication::arguments(), services, instance, launch);
+    program.start(launch);
     return QApplication::exec();
 }

@@ -38,8 +38,10 @@
 #include "core/SettingsManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WallpaperManager.h"
+#include "platform/JsonUserDefaults.h"
 #include "platform/LocalSocketSingleInstance.h"
 #include "platform/LoginItems.h"
+#include "platform/Places.h"
 #include "platform/ProcessSetup.h"
 #include "screens/Program.h"
 #include "screens/browse/WallpaperFilterView.h"
@@ -460,7 +462,8 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
         out() << "error another copy runs in this home\n";
         return 1;
     }
-    const LinuxPlatform platform;
+    JsonUserDefaults preferences(Places::preferencesFile());
+    const LinuxPlatform platform(preferences);
     AppServices services(platform.appPlatform());
     // A start at login keeps the window hidden only with launch at login on.
     services.settings().setLaunchAtLogin(true);
@@ -472,6 +475,7 @@ int runProgram(const QString& mode, const QString& clip, int rounds, int seconds
     if (fresh)
         arguments << LoginItems::LaunchedAtLoginArgument;
     Program program(arguments, services, instance);
+    program.start();
     Session session(services);
     VideoWallpaperManager& video = services.videoWallpapers();
 

@@ -142,7 +142,7 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
     }
     QtScheduler scheduler;
     DisplayManager displayManager(displays, scheduler);
-    WindowMonitorManager monitor(displays, windowList, scheduler);
+    WindowMonitorManager monitor(displayManager, windowList, scheduler);
     VideoWallpaperManager::Settings settings;
     settings.dynamicWallpaperVolume = [] { return 0.0; };
     settings.intelligentWallpaperControl = [] { return false; };

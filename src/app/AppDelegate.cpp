@@ -43,31 +43,33 @@ AppDelegate::~AppDelegate()
 {
     if (m_watchingWindows && qApp)
         qApp->removeEventFilter(this);
-    delete m_statusBarMenu;
+    delete m_trayMenu;
     delete m_donationWindow;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Launch
+// Start
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::start(const LaunchToken& launch)
 {
+    // The first window comes forward with this start's own token.
+    m_launchToken = launch;
     connect(&m_services.localization(), &LocalizationManager::currentLanguageChanged, this,
-            &AppDelegate::languageDidChange);
+            &AppDelegate::onLanguageChanged);
     connect(&m_services.videoWallpapers(), &VideoWallpaperManager::stateChanged, this,
-            &AppDelegate::videoWallpaperStateDidChange);
+            &AppDelegate::onVideoWallpaperStateChanged);
 
-    setupStatusBar();
+    createTrayIcon();
 
     // Every window's closing is seen here; only the main window's counts.
     qApp->installEventFilter(this);
     m_watchingWindows = true;
 
-    m_services.scheduler().runOnMain(this, [this] { ensureMainWindowVisible(); });
+    m_services.scheduler().runOnMain(this, [this] { showMainWindowAtStart(); });
     switchToForegroundMode();
 }
 
-void AppDelegate::ensureMainWindowVisible()
+void AppDelegate::showMainWindowAtStart()
 {
     if (m_arguments.contains(LoginItems::LaunchedAtLoginArgument)) {
         qCInfo(lcApp).noquote() << "Launched at login: the main window stays hidden";
@@ -152,21 +154,19 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::Close && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow())
-            windowWillClose(widget);
+        if (widget->isWindow() && isMainWindow(widget))
+            onMainWindowClosed(widget);
     }
     return QObject::eventFilter(watched, event);
 }
 
 bool AppDelegate::canLiveInBackground() const
 {
-    return m_statusItem && m_services.tray().isAvailable();
+    return m_trayIcon && m_services.tray().isAvailable();
 }
 
-void AppDelegate::windowWillClose(QWidget* window)
+void AppDelegate::onMainWindowClosed(QWidget* window)
 {
-    if (!isMainWindow(window))
-        return;
     // The close may still be refused, and the window may be opened again at once:
     // what happens is decided a moment later, on the state then.
     m_pendingBackgroundSwitch.cancel();
@@ -228,7 +228,7 @@ void AppDelegate::endWindowlessWhenVideoStopped()
     });
 }
 
-void AppDelegate::lastWindowClosed()
+void AppDelegate::onLastWindowClosed()
 {
     if (canLiveInBackground())
         switchToBackgroundMode();

@@ -21,10 +21,10 @@ namespace muralis {
 class AppServices;
 class MuralisApp;
 
-// The application's side beside the main window: the launch sequence, the status
-// item with its menu, showing and centring the main window (or having its owner make
+// The application's side beside the main window: its part of the start, the tray
+// icon with its menu, showing and centring the main window (or having its owner make
 // one on a page), and the two modes: foreground while the main window is open,
-// background (status item only) once it is closed. Closing the main window keeps
+// background (tray icon only) once it is closed. Closing the main window keeps
 // the program running in the tray. Where the desktop has no tray, it quits, unless
 // a video wallpaper runs: then the program stays without a window while the video
 // does (a desktop notification says so once per run, with a button that quits),
@@ -36,16 +36,20 @@ public:
     // How long a program without a tray or a window waits, once its video wallpaper
     // stopped, before it ends: a video replaced by another stops on the way.
     static constexpr Scheduler::Duration WindowlessEndDelay{2000};
-    static constexpr int StatusIconSize = 18;
 
     // The services and the desktop's facilities come from `services`; the main window
     // is the one `app` owns (and makes when asked). Both must outlive the delegate.
     AppDelegate(QStringList arguments, AppServices& services, MuralisApp& app, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Launch
-    void applicationDidFinishLaunching();
-    void ensureMainWindowVisible();
+    // The delegate's part of the program's start, in this order: it follows the
+    // interface language and the video wallpaper's state, makes the tray icon and its
+    // menu, watches every window's closing and quit keys, asks for the main window on
+    // the next turn (showMainWindowAtStart), and enters the foreground mode. The first
+    // window comes forward with `launch`, this start's own launcher token.
+    void start(const LaunchToken& launch = {});
+    // Brings the main window forward, or has one made, unless the start was at login.
+    void showMainWindowAtStart();
 
     // The main window: the application object's, made at once where there is none.
     bool isMainWindow(const QWidget* window) const;
@@ -53,31 +57,30 @@ public:
     QWidget* createMainWindow(MenuItem page);
     static void centerWindowManually(QWidget* window);
 
-    // Closing
-    void windowWillClose(QWidget* window);
-    void lastWindowClosed();
+    // Closing: the main window was asked to close (it may yet stay open); the
+    // program's last window closed.
+    void onMainWindowClosed(QWidget* window);
+    void onLastWindowClosed();
 
     // Modes
     void switchToForegroundMode();
     void switchToBackgroundMode();
     bool isInForegroundMode() const;
 
-    // Status item and menu
-    void setupStatusBar();
+    // The tray icon and its menu
+    void createTrayIcon();
     // The one menu of the program's life: made on the first call, then brought up
     // to date in place (titles, the video items, the tick), so a tray host that
     // shows it over D-Bus follows every change and its items keep their ids.
-    void setupStatusBarMenu();
-    void statusBarButtonClicked();
-    QSystemTrayIcon* statusItem() const { return m_statusItem; }
-    QMenu* statusBarMenu() const { return m_statusBarMenu; }
-    void updateDesktopIconsMenuItemState();
+    void updateTrayMenu();
+    void onTrayIconClicked();
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    QMenu* trayMenu() const { return m_trayMenu; }
+    void updateDesktopIconsItem();
 
     // Another start of the program asked for the main window, with its launcher's
     // token, which the window comes forward with.
     void openMainWindowForLaunch(const LaunchToken& token);
-    // This start's own launcher token, for the window shown at launch.
-    void openFirstWindowWithLaunchToken(const LaunchToken& token) { m_launchToken = token; }
 
     // Menu actions
     void openMainWindow();
@@ -93,7 +96,7 @@ public:
     // donation content (or the content set here), kept when closed, brought to the
     // front on every call.
     void setDonationWindowContent(std::function<QWidget*()> makeContent);
-    void showStatusBarDonate();
+    void showDonationWindow();
     QWidget* donationWindow() const { return m_donationWindow; }
 
 signals:
@@ -106,14 +109,14 @@ protected:
 private:
     bool videoWallpapersRunning() const;
 
-    void languageDidChange();
-    void videoWallpaperStateDidChange();
+    void onLanguageChanged();
+    void onVideoWallpaperStateChanged();
     void bringToFront(QWidget* window);
     bool canLiveInBackground() const;
     // No tray: the window closed with a video wallpaper running.
     void stayWithoutWindow();
     void endWindowlessWhenVideoStopped();
-    void buildStatusBarMenu();
+    void buildTrayMenu();
     // An item titled by `titleKey` in each language (none: titled by the video's state).
     QAction* addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)());
     void retitle(QAction* item, const QString& title);
@@ -122,8 +125,8 @@ private:
     AppServices& m_services;
     MuralisApp& m_app;
 
-    QPointer<QSystemTrayIcon> m_statusItem;
-    QPointer<QMenu> m_statusBarMenu;
+    QPointer<QSystemTrayIcon> m_trayIcon;
+    QPointer<QMenu> m_trayMenu;
     QPointer<QAction> m_desktopIconsAction;
     // The separator that leads the desktop-icons item, shown with it.
     QPointer<QAction> m_desktopIconsSeparator;

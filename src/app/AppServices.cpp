@@ -109,17 +109,21 @@ VideoWallpaperManager::Settings videoSettingsOf(SettingsManager& settings)
 // before everything it holds a reference to, and while the language that `L()`
 // reads is still published.
 struct AppServices::Parts {
-    explicit Parts(const AppPlatform& p);
+    Parts(const AppPlatform& p, LocalizationManager* language);
 
     AppPlatform platform;
     GlobalNotificationManager notices;
-    LocalizationManager localization;
+    // The language service handed in, else one of the services' own.
+    std::optional<LocalizationManager> ownLocalization;
+    LocalizationManager& localization;
     // The language service is what `L()` reads: published while it lives, so every
     // service built after it finds it, also while it ends.
     SharedInstance<LocalizationManager>::Publication publishedLocalization;
     SettingsManager settings;
     PexelsAPIService catalogue;
     LibraryStore library;
+    // The screens, on one road for every service: rebuilt before it tells of a change.
+    DisplayManager displays;
     DownloadQueue downloads;
     // The media cache: its folder, the thumbnails and the preview videos in it.
     CacheFolder cacheFolder;
@@ -129,7 +133,6 @@ struct AppServices::Parts {
     // that waits for it, and so knows whether one did.
     DownloadNotices downloadNotices;
     UpdateManager updates;
-    DisplayManager displays;
     WindowMonitorManager windowMonitor;
     VideoWallpaperManager videoWallpapers;
     LibraryStoreWallpaperLibrary wallpaperLibrary; // what the wallpapers need of the library
@@ -150,17 +153,29 @@ struct AppServices::Parts {
     void connect();
 };
 
-AppServices::Parts::Parts(const AppPlatform& p)
+namespace {
+LocalizationManager& languageOf(std::optional<LocalizationManager>& own, LocalizationManager* given,
+                                const AppPlatform& p)
+{
+    if (given)
+        return *given;
+    return own.emplace(p.defaults, p.preferredLanguages);
+}
+} // namespace
+
+AppServices::Parts::Parts(const AppPlatform& p, LocalizationManager* language)
     : platform(p)
     , notices(p.scheduler)
-    , localization(p.defaults, p.preferredLanguages)
+    , localization(languageOf(ownLocalization, language, p))
     , publishedLocalization(localization)
     , settings(p.defaults, p.credentials, notices, p.dataFolder, p.loginItems, p.filePanels)
     , catalogue(
           PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings.pexelsApiKey(); }, notices,
           p.scheduler, p.watchNetwork)
     , library(p.dataFolder, p.scheduler, notices, p.mediaProbe)
-    , downloads(library, p.scheduler, p.displays, p.mediaProbe)
+    , displays(p.displays, p.scheduler)
+    , downloads(
+          library, p.scheduler, [this] { return displays.mainScreen(); }, p.mediaProbe)
     , cacheFolder(
           p.dataFolder, p.scheduler, [this] { return settings.cacheCleanupFrequency(); },
           [this] { return previewVideos.isDownloading(); })
@@ -175,8 +190,7 @@ AppServices::Parts::Parts(const AppPlatform& p)
           UpdateManager::updateCheckUrlFor(p.config.serviceBase), p.dataFolder, currentAppVersion(p.config),
           p.scheduler, p.defaults, p.urlOpener, [this] { return settings.pexelsApiKey(); },
           [this] { return settings.updateCheckFrequency(); })
-    , displays(p.displays, p.scheduler)
-    , windowMonitor(p.displays, p.windows, p.scheduler)
+    , windowMonitor(displays, p.windows, p.scheduler)
     , videoWallpapers(displays, windowMonitor, p.videoBackend, p.scheduler, videoSettingsOf(settings), p.defaults)
     , wallpaperLibrary(library, downloads)
     , wallpapers(displays, videoWallpapers, p.desktopBackground, p.mediaProbe, wallpaperLibrary, notices, p.scheduler,
@@ -254,7 +268,14 @@ void AppServices::Parts::connect()
     }
 }
 
-AppServices::AppServices(const AppPlatform& platform) : d(std::make_unique<Parts>(platform))
+AppServices::AppServices(const AppPlatform& platform) : AppServices(platform, nullptr)
+{}
+
+AppServices::AppServices(const AppPlatform& platform, LocalizationManager& language) : AppServices(platform, &language)
+{}
+
+AppServices::AppServices(const AppPlatform& platform, LocalizationManager* language)
+    : d(std::make_unique<Parts>(platform, language))
 {
     // Local addresses are fetched only where the configuration points the catalogue
     // or the web service (the stand-in catalogue).

@@ -106,8 +106,12 @@ struct AppPlatform {
 class AppServices final {
 public:
     // Builds every service over the facilities of `platform`, which must outlive
-    // the services.
+    // the services, with a language service of its own over the platform's preferences.
     explicit AppServices(const AppPlatform& platform);
+    // The same, speaking through `language`, the program's one language service, built
+    // before the services over the same preferences (a start speaks before it knows
+    // it is the running copy); it must outlive the services.
+    AppServices(const AppPlatform& platform, LocalizationManager& language);
     ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
@@ -158,6 +162,8 @@ public:
     void followMainWindow(std::function<bool()> shown);
 
 private:
+    AppServices(const AppPlatform& platform, LocalizationManager* language);
+
     struct Parts;
     std::unique_ptr<Parts> d;
 };

@@ -10,7 +10,6 @@
 #include "platform/FreedesktopTrash.h"
 #include "platform/GStreamerMediaProbe.h"
 #include "platform/GnomeShellWindowList.h"
-#include "platform/JsonUserDefaults.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/LinuxDesktopIcons.h"
 #include "platform/LocalCloudFiles.h"
@@ -28,9 +27,11 @@ namespace muralis {
 
 // Each facility in the order it is made; the compiler ends them in reverse.
 struct LinuxPlatform::Parts {
+    explicit Parts(UserDefaults& preferences) : defaults(preferences) {}
+
+    UserDefaults& defaults;
     QtScheduler scheduler;
     AppConfig config = AppConfig::fromEnvironment();
-    JsonUserDefaults defaults{Places::preferencesFile()};
     KeychainCredentialStore credentials;
     QtDisplays displays;
     std::unique_ptr<DesktopBackground> desktopBackground = DesktopBackground::forThisDesktop();
@@ -51,7 +52,7 @@ struct LinuxPlatform::Parts {
     VideoWallpaperWay video{displays};
 };
 
-LinuxPlatform::LinuxPlatform() : d(std::make_unique<Parts>())
+LinuxPlatform::LinuxPlatform(UserDefaults& preferences) : d(std::make_unique<Parts>(preferences))
 {}
 
 LinuxPlatform::~LinuxPlatform() = default;

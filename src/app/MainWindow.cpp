@@ -8,9 +8,9 @@
 #include "core/LocalizationManager.h"
 #include "kit/AccessibleRole.h"
 #include "kit/CircularProgressView.h"
-#include "kit/DesktopCenterNotification.h"
 #include "kit/FocusOrder.h"
 #include "kit/GlobalFloatingNotification.h"
+#include "kit/WallpaperSettingOverlay.h"
 #include "platform/LogCategories.h"
 
 #include <QAction>
@@ -85,7 +85,7 @@ void MainWindow::addLayers()
         return;
     content->setLanguageMenu(new CompactLanguageSwitcher(m_services.localization()));
     content->setNoticeLayers(new GlobalFloatingNotification(m_services.notices(), nullptr),
-                             new DesktopCenterNotification(m_services.notices(), nullptr));
+                             new WallpaperSettingOverlay(m_services.notices(), nullptr));
 }
 
 void MainWindow::showEvent(QShowEvent* event)

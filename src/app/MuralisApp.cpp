@@ -84,13 +84,13 @@ MainWindow* MuralisApp::createMainWindow()
         makeMainWindow(MenuItem::wallpapers, true);
         m_mainWindow->centerOnScreen();
     }
-    onMainWindowAppear();
+    onMainWindowMade();
     return m_mainWindow;
 }
 
-void MuralisApp::onMainWindowAppear()
+void MuralisApp::onMainWindowMade()
 {
-    handleLaunchVisibility();
+    showOrHideWindowsAtStart();
     m_services.settings().saveSettings();
     m_services.scheduler().runOnMain(this, [this] { startBackgroundServices(); });
 }
@@ -100,7 +100,7 @@ bool MuralisApp::startsHidden() const
     return launchedAtLogin() && m_services.settings().launchAtLogin();
 }
 
-void MuralisApp::handleLaunchVisibility()
+void MuralisApp::showOrHideWindowsAtStart()
 {
     const bool hide = startsHidden();
     m_services.scheduler().runLater(std::chrono::milliseconds(VisibilityDelayMs), this, [this, hide] {

@@ -20,9 +20,9 @@ class PageRegistry;
 
 // The application object: the one owner of the main window. It makes the window
 // (launch screen first, on the online wallpapers page, or on a page the application
-// delegate asks for) and, each time the main content comes on screen, shows or hides
-// the windows, saves the settings and starts watching the screens. The first time,
-// after the check's start delay, it checks the catalogue connection.
+// delegate asks for) and, when it makes it at the program's start, shows or hides
+// the windows, saves the settings and starts watching the screens; after the
+// check's start delay it checks the catalogue connection, once per run.
 class MuralisApp final : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +33,8 @@ public:
     MuralisApp(QStringList arguments, AppServices& services, const PageRegistry& pages, QObject* parent = nullptr);
     ~MuralisApp() override;
 
-    // Makes the main window; its content then comes on screen (onMainWindowAppear).
+    // The application object's part of the program's start: makes the main window
+    // (unless there is one), then onMainWindowMade().
     MainWindow* createMainWindow();
     // Makes the main window on `page`, hidden, in place of the one there was; it is
     // deleted with the application object.
@@ -54,8 +55,12 @@ public:
     // A start at login with launch at login on keeps the windows hidden.
     bool startsHidden() const;
 
-    void onMainWindowAppear();
-    void handleLaunchVisibility();
+    // Shows or hides the windows (showOrHideWindowsAtStart), saves the settings and,
+    // on the next turn, starts the background services.
+    void onMainWindowMade();
+    // After the visibility delay: a start at login with launch at login on hides every
+    // window, any other start shows the main window.
+    void showOrHideWindowsAtStart();
     void hideAllWindows();
     void showAllWindows();
     // Watches the screens; the first time, schedules the catalogue connection check.

@@ -5,7 +5,6 @@
 #include "catalog/LibraryStore.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
-#include "platform/Displays.h"
 #include "platform/LogCategories.h"
 #include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
@@ -25,12 +24,12 @@ constexpr double kProgressStep = 0.001;
 constexpr qint64 kUnsizedStepBytes = 256 * 1024;
 } // namespace
 
-DownloadQueue::DownloadQueue(LibraryStore& library, Scheduler& scheduler, Displays& displays, MediaProbe& probe,
+DownloadQueue::DownloadQueue(LibraryStore& library, Scheduler& scheduler, MainScreen mainScreen, MediaProbe& probe,
                              QNetworkAccessManager* network, QObject* parent)
     : QObject(parent)
     , m_library(library)
     , m_scheduler(scheduler)
-    , m_displays(displays)
+    , m_mainScreen(std::move(mainScreen))
     , m_probe(probe)
     , m_network(network)
 {
@@ -46,11 +45,10 @@ DownloadQueue::~DownloadQueue() = default;
 
 std::optional<QSize> DownloadQueue::mainScreenPixels() const
 {
-    const QList<Displays::Screen> screens = m_displays.screens();
-    const int main = m_displays.mainScreenIndex();
-    if (main < 0 || main >= screens.size() || !screens.at(main).hasArea())
+    const std::optional<Displays::Screen> main = m_mainScreen ? m_mainScreen() : std::nullopt;
+    if (!main)
         return std::nullopt;
-    return screens.at(main).geometry.size();
+    return main->geometry.size();
 }
 
 QString DownloadQueue::downloadIdFor(const WallpaperItem& item, const QString& resolution)

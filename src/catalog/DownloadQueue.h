@@ -6,6 +6,7 @@
 #include "catalog/WallpaperItem.h"
 #include "core/DownloadStats.h"
 #include "core/TransferRate.h"
+#include "platform/Displays.h"
 #include "platform/FileProblem.h"
 
 #include <QDateTime>
@@ -16,13 +17,13 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
 
 namespace muralis {
 
-class Displays;
 class DownloadJournal;
 class LibraryStore;
 class MediaProbe;
@@ -43,10 +44,13 @@ public:
     // left) is told this often, also when nothing arrives.
     static constexpr std::chrono::milliseconds ProgressTickInterval{1000};
 
-    // `library` keeps what the downloads bring; `displays` tell the main screen's size;
-    // `probe` tells whether a downloaded video holds one. Without `network` the queue
-    // makes its own.
-    DownloadQueue(LibraryStore& library, Scheduler& scheduler, Displays& displays, MediaProbe& probe,
+    // The main screen now, none without one: the program's display service answers.
+    using MainScreen = std::function<std::optional<Displays::Screen>()>;
+
+    // `library` keeps what the downloads bring; `mainScreen` tells the main screen's
+    // size; `probe` tells whether a downloaded video holds one. Without `network` the
+    // queue makes its own.
+    DownloadQueue(LibraryStore& library, Scheduler& scheduler, MainScreen mainScreen, MediaProbe& probe,
                   QNetworkAccessManager* network = nullptr, QObject* parent = nullptr);
     ~DownloadQueue() override;
 
@@ -183,7 +187,7 @@ private:
 
     LibraryStore& m_library;
     Scheduler& m_scheduler;
-    Displays& m_displays;
+    MainScreen m_mainScreen;
     MediaProbe& m_probe;
     QNetworkAccessManager* m_network = nullptr;
 

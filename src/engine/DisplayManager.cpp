@@ -102,10 +102,18 @@ QList<Displays::Screen> DisplayManager::screens(const DisplayTarget& target) con
         if (screen.number == target.display().id && screen.hasArea())
             return {screen};
     qCWarning(lcEngine).noquote() << "The chosen display is gone or has no area; using the main display";
-    const int mainIndex = m_displays.mainScreenIndex();
-    if (mainIndex >= 0 && mainIndex < current.size() && current.at(mainIndex).hasArea())
-        result.append(current.at(mainIndex));
+    if (const std::optional<Displays::Screen> main = mainScreen())
+        result.append(*main);
     return result;
+}
+
+std::optional<Displays::Screen> DisplayManager::mainScreen() const
+{
+    const QList<Displays::Screen> current = m_displays.screens();
+    const int mainIndex = m_displays.mainScreenIndex();
+    if (mainIndex < 0 || mainIndex >= current.size() || !current.at(mainIndex).hasArea())
+        return std::nullopt;
+    return current.at(mainIndex);
 }
 
 } // namespace muralis

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 namespace muralis {
 
 class Scheduler;
@@ -29,6 +31,8 @@ public:
     // The screens a wallpaper for `target` goes to, read from the system now. Main
     // thread only: hand the copies to worker threads.
     QList<Displays::Screen> screens(const DisplayTarget& target) const;
+    // The main screen, read from the system now; none when there is none or it has no area.
+    std::optional<Displays::Screen> mainScreen() const;
 
     // Main display first; equal keys by name; the sort keeps the system's order otherwise.
     static void sortDisplays(QList<DisplayInfo>& displays);

@@ -1,5 +1,6 @@
 #include "engine/WindowMonitorManager.h"
 
+#include "engine/DisplayManager.h"
 #include "platform/LogCategories.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ bool isShellWindow(const WindowList::Window& w)
 
 } // namespace
 
-WindowMonitorManager::WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler,
+WindowMonitorManager::WindowMonitorManager(DisplayManager& displays, WindowList& windows, Scheduler& scheduler,
                                            QObject* parent)
     : QObject(parent)
     , m_displays(displays)
@@ -41,8 +42,8 @@ WindowMonitorManager::~WindowMonitorManager()
 
 void WindowMonitorManager::initializeDisplayStates()
 {
-    for (const Displays::Screen& screen : m_displays.screens())
-        m_displayWallpaperStates.insert(screen.number, true);
+    for (const DisplayInfo& display : m_displays.availableDisplays())
+        m_displayWallpaperStates.insert(display.id, true);
 }
 
 void WindowMonitorManager::startMonitoring()
@@ -84,9 +85,10 @@ void WindowMonitorManager::stopMonitoring()
 
 void WindowMonitorManager::checkAllDisplays()
 {
-    const QList<Displays::Screen> screens = m_displays.screens();
+    const QList<DisplayInfo> displays = m_displays.availableDisplays();
     const Windows windows = m_windows.windows();
-    for (const Displays::Screen& screen : screens) {
+    for (const DisplayInfo& display : displays) {
+        const Displays::Screen& screen = display.screen;
         const quint32 id = screen.number;
         const std::optional<QString> cover = coverOf(roomOf(screen.geometry), windows);
         const bool covered = cover.has_value();
@@ -124,9 +126,9 @@ double WindowMonitorManager::windowCoverageRatio(quint32 displayID) const
 
 QRect WindowMonitorManager::displayBounds(quint32 displayID) const
 {
-    for (const Displays::Screen& screen : m_displays.screens())
-        if (screen.number == displayID)
-            return screen.geometry;
+    for (const DisplayInfo& display : m_displays.availableDisplays())
+        if (display.id == displayID)
+            return display.screen.geometry;
     return {};
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Displays.h"
 #include "platform/Scheduler.h"
 #include "platform/WindowList.h"
 
@@ -8,6 +7,8 @@
 #include <QObject>
 
 namespace muralis {
+
+class DisplayManager;
 
 // Watches whether windows cover each display and asks for the video wallpaper of
 // a covered display to pause (`displayCovered`) and of a freed one to resume
@@ -21,7 +22,9 @@ public:
     static constexpr double ScreenCoverageThreshold = 0.9;
     static constexpr double FullScreenWindowShare = 0.95;
 
-    WindowMonitorManager(Displays& displays, WindowList& windows, Scheduler& scheduler, QObject* parent = nullptr);
+    // The screens are the list `displays` keeps, read at each check.
+    WindowMonitorManager(DisplayManager& displays, WindowList& windows, Scheduler& scheduler,
+                         QObject* parent = nullptr);
     // The window list may outlive the monitor: it stops telling it of changes.
     ~WindowMonitorManager() override;
 
@@ -69,7 +72,7 @@ private:
     static bool hasFullScreenWindowIn(const Room& room, const Windows& windows);
     static double coverageRatioIn(const Room& room, const Windows& windows);
 
-    Displays& m_displays;
+    DisplayManager& m_displays;
     WindowList& m_windows;
     Scheduler& m_scheduler;
     TaskHandle m_monitoringTimer;

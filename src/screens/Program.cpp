@@ -5,15 +5,11 @@
 #include "catalog/PreviewVideos.h"
 #include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
-#include "core/SharedInstance.h"
-#include "platform/JsonUserDefaults.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/MappedFilePages.h"
-#include "platform/Places.h"
 #include "platform/ProcessSetup.h"
 #include "platform/SingleInstance.h"
-#include "platform/SystemLanguages.h"
 #include "platform/SystemNotifier.h"
 #include "screens/ScreenPages.h"
 #include "screens/settings/AppImages.h"
@@ -31,17 +27,10 @@ constexpr int kRunningCopyNotAnswering = 1;
 // How long the last notification may take to reach the desktop before the start ends.
 constexpr std::chrono::milliseconds kNotificationGrace{2000};
 
-// Told before any service is built: the language is the one the person chose.
+// Told in the language the person chose: the program's language service, published
+// before the claim.
 void tellRunningCopyNotAnswering(SystemNotifier& notifier)
 {
-    std::optional<JsonUserDefaults> preferences;
-    std::optional<LocalizationManager> localization;
-    std::optional<SharedInstance<LocalizationManager>::Publication> published;
-    if (!SharedInstance<LocalizationManager>::isPublished()) {
-        preferences.emplace(Places::preferencesFile());
-        localization.emplace(*preferences, systemPreferredLanguages());
-        published.emplace(*localization);
-    }
     const QString text = L(QStringLiteral("already_running_not_answering"));
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -89,15 +78,11 @@ PageRegistry Program::screenPages()
     return pages;
 }
 
-Program::Program(const QStringList& arguments, AppServices& services, SingleInstance& instance,
-                 const LaunchToken& launch)
+Program::Program(const QStringList& arguments, AppServices& services, SingleInstance& instance)
     : m_pages(screenPages())
     , m_scene(arguments, services, m_pages)
     , m_delegate(arguments, services, m_scene)
 {
-    // The first window comes forward with this start's own token (Qt finds only
-    // XDG_ACTIVATION_TOKEN on Wayland, which GLib before 2.76 does not set).
-    m_delegate.openFirstWindowWithLaunchToken(launch);
     QObject::connect(&instance, &SingleInstance::quitRequested, &m_delegate, [&services] {
         qCInfo(lcApp).noquote() << "Another start asked the program to quit";
         services.terminate();
@@ -133,9 +118,22 @@ Program::Program(const QStringList& arguments, AppServices& services, SingleInst
                 });
             });
         });
-    m_delegate.applicationDidFinishLaunching();
+}
+
+void Program::start(const LaunchToken& launch)
+{
+    // 1. The tray icon and its menu, the watch on the windows' closing, the foreground
+    //    mode; the main window comes forward on the next turn, with this start's own
+    //    token (Qt finds only XDG_ACTIVATION_TOKEN on Wayland, which GLib before 2.76
+    //    does not set), unless the start was at login.
+    m_delegate.start(launch);
+    // 2. The main window, on the online wallpapers page behind the launch screen:
+    //    shown, or kept hidden at a login start; then the settings saved, the screens
+    //    watched and the catalogue connection checked.
     m_scene.createMainWindow();
+    // 3. What went wrong before this start: the preferences file kept aside.
     m_scene.tellPreferencesKeptAside();
+    // 4. The last run's video wallpaper plays again.
     m_scene.restoreVideoWallpaper();
 }
 

@@ -32,18 +32,23 @@ public:
     // copy that does not answer (stopped, or hung) is told on the terminal and in a
     // desktop notification through `notifier`, and the start ends with an error.
     // A start with the quit argument never runs as the copy: it asks the running
-    // copy to quit and ends (0), or ends at once when none runs (0).
+    // copy to quit and ends (0), or ends at once when none runs (0). What is told
+    // is told in the language `L()` reads: the program's one language service,
+    // published before.
     static std::optional<int> claimRunningCopy(SingleInstance& instance, const QStringList& arguments,
                                                SystemNotifier& notifier, const LaunchToken& launch);
 
-    // Starts the delegate and makes the main window, which comes forward with
-    // `launch`, this start's own launcher token; another start's request to show
-    // the program (through `instance`) shows the main window, its request to quit
-    // ends the program.
-    Program(const QStringList& arguments, AppServices& services, SingleInstance& instance,
-            const LaunchToken& launch = {});
+    // The window side over `services`: the main window's owner and the delegate,
+    // which start() starts. Another start's request to show the program (through
+    // `instance`) shows the main window, its request to quit ends the program.
+    Program(const QStringList& arguments, AppServices& services, SingleInstance& instance);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
+
+    // Every step of the program's start, once, in order: the tray icon, the main window
+    // (which comes forward with `launch`, this start's own launcher token), what went
+    // wrong at start, the last run's video wallpaper.
+    void start(const LaunchToken& launch = {});
 
     // Brings the main window to the front, made again if it was closed.
     void showMainWindow();

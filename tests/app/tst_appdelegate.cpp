@@ -46,13 +46,13 @@ private slots:
         FakeProgram program;
         program.settings().setIntelligentWallpaperControl(true);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         QWidget* window = program.scene.createMainWindow();
 
-        QVERIFY(delegate->statusItem());
-        QVERIFY(delegate->statusBarMenu());
-        QCOMPARE(delegate->statusItem()->toolTip(), L(QStringLiteral("app_name")));
-        QVERIFY(!delegate->statusItem()->icon().isNull());
+        QVERIFY(delegate->trayIcon());
+        QVERIFY(delegate->trayMenu());
+        QCOMPARE(delegate->trayIcon()->toolTip(), L(QStringLiteral("app_name")));
+        QVERIFY(!delegate->trayIcon()->icon().isNull());
         QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
         QCOMPARE(program.backgroundEntries, 0);
         QVERIFY(!program.monitoring()); // no video plays: nothing to pause
@@ -80,7 +80,7 @@ private slots:
         FakeProgram program;
         QWidget* window = program.addMainWindow(false);
         auto delegate = program.makeDelegate({QStringLiteral("muralis"), QStringLiteral("-launched-at-login")});
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.advance(1s);
         QVERIFY(!window->isVisible());
         QVERIFY(program.windowsMade().isEmpty());
@@ -91,7 +91,7 @@ private slots:
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         QVERIFY(program.windowsMade().isEmpty());
         program.scheduler.runPending();
         QCOMPARE(program.windowsMade(), QList<MenuItem>{MenuItem::wallpapers});
@@ -112,7 +112,7 @@ private slots:
         QWidget impostor;
         impostor.setObjectName(MainWindow::ObjectName);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.advance(1s);
         QVERIFY(!impostor.isVisible());
         QVERIFY(!delegate->isMainWindow(&impostor));
@@ -133,7 +133,7 @@ private slots:
         MainWindow* window = program.addPagedMainWindow(true);
         window->showPage(MenuItem::settings);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
         QCOMPARE(program.backgroundEntries, 0);
 
@@ -144,12 +144,12 @@ private slots:
         QCOMPARE(program.policy.requests.last(), Mode::accessory);
         QCOMPARE(program.backgroundEntries, 1);
         // The application's "last window closed" of the same close announces nothing more.
-        delegate->lastWindowClosed();
+        delegate->onLastWindowClosed();
         QCOMPARE(program.backgroundEntries, 1);
-        QVERIFY(delegate->statusItem());
+        QVERIFY(delegate->trayIcon());
 
         program.rig.activation.brought.clear();
-        menuAction(delegate->statusBarMenu(), QStringLiteral("openMainWindow"))->trigger();
+        menuAction(delegate->trayMenu(), QStringLiteral("openMainWindow"))->trigger();
         QVERIFY(window->isVisible());
         // Brought to the user by the desktop's own means, also from another workspace.
         QCOMPARE(program.rig.activation.brought.size(), 1);
@@ -182,7 +182,7 @@ private slots:
         if (window == WindowState::neverOpened)
             arguments << LoginItems::LaunchedAtLoginArgument;
         auto delegate = program.makeDelegate(arguments);
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.advance(1s);
         program.startVideo();
         VideoWallpaperManager& video = program.app().videoWallpapers();
@@ -217,7 +217,7 @@ private slots:
         FakeProgram program;
         QWidget* window = program.addMainWindow(true);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
 
         window->close();
@@ -256,7 +256,7 @@ private slots:
         Stubborn stubborn;
         window->installEventFilter(&stubborn);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
         QVERIFY(!window->close());
         program.scheduler.advance(1s);
@@ -282,7 +282,7 @@ private slots:
         program.tray.available = false;
         QWidget* window = program.addMainWindow(true);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
         if (video)
             program.startVideo(video == 1);
@@ -322,7 +322,7 @@ private slots:
         program.tray.available = false;
         QWidget* window = program.addMainWindow(true);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
         program.startVideo();
         window->close();
@@ -368,7 +368,7 @@ private slots:
         if (windowThere)
             program.addMainWindow(false);
         auto delegate = program.makeDelegate({LoginItems::LaunchedAtLoginArgument});
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
         QVERIFY(program.rig.activation.brought.isEmpty());
 
@@ -400,8 +400,7 @@ private slots:
         auto delegate
             = program.makeDelegate(atLogin ? QStringList{LoginItems::LaunchedAtLoginArgument} : QStringList{});
         const LaunchToken token{{}, QStringLiteral("gnome-shell/Muralis Dynamic Wallpaper/4600-6-vm_TIME3824820")};
-        delegate->openFirstWindowWithLaunchToken(token);
-        delegate->applicationDidFinishLaunching();
+        delegate->start(token);
         program.scheduler.runPending();
         if (atLogin) {
             QVERIFY(program.rig.activation.tokens.isEmpty());
@@ -426,7 +425,7 @@ private slots:
         FakeProgram program;
         MainWindow* window = program.addPagedMainWindow(true);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
         std::unique_ptr<QWidget> other;
         QWidget* target = window;
@@ -456,7 +455,7 @@ private slots:
         other.setObjectName(QStringLiteral("display-selection"));
         other.show();
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
         other.close();
         program.scheduler.advance(1s);
@@ -483,9 +482,9 @@ private slots:
             window->showPage(MenuItem::settings);
             window->showMinimized();
             auto delegate = program.makeDelegate();
-            delegate->applicationDidFinishLaunching();
+            delegate->start();
             program.scheduler.runPending();
-            menuAction(delegate->statusBarMenu(), action)->trigger();
+            menuAction(delegate->trayMenu(), action)->trigger();
             QCOMPARE(FakeProgram::pageOf(window), page);
             QVERIFY(window->isVisible());
             QVERIFY(!window->isMinimized());
@@ -495,11 +494,11 @@ private slots:
             // Without a window one is made on the page.
             FakeProgram program;
             auto delegate = program.makeDelegate();
-            delegate->applicationDidFinishLaunching();
+            delegate->start();
             program.scheduler.advance(1s);
             delete program.scene.mainWindow();
             QVERIFY(program.windowsMade().isEmpty());
-            menuAction(delegate->statusBarMenu(), action)->trigger();
+            menuAction(delegate->trayMenu(), action)->trigger();
             program.scheduler.advance(1s);
             QCOMPARE(program.windowsMade(), QList<MenuItem>{page});
         }
@@ -516,12 +515,12 @@ private slots:
             content->setObjectName(QStringLiteral("donationContent"));
             return content;
         });
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.advance(1s);
         const QList<MenuItem> windowsBefore = program.windowsMade();
         QVERIFY(!delegate->donationWindow());
 
-        delegate->showStatusBarDonate();
+        delegate->showDonationWindow();
         QPointer<QWidget> window = delegate->donationWindow();
         QVERIFY(window);
         QVERIFY(window->isVisible());
@@ -538,7 +537,7 @@ private slots:
         window->close();
         QVERIFY(window);
         QVERIFY(!window->isVisible());
-        delegate->showStatusBarDonate();
+        delegate->showDonationWindow();
         QCOMPARE(delegate->donationWindow(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(made, 1);
@@ -560,10 +559,10 @@ private slots:
             content->setObjectName(QStringLiteral("donationContent"));
             return content;
         });
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.advance(1s);
         LocalizationManager& l = program.app().localization();
-        delegate->showStatusBarDonate();
+        delegate->showDonationWindow();
         QPointer<QWidget> window = delegate->donationWindow();
         QVERIFY(window);
         const QString english = l.localizedString(QStringLiteral("donate_us"), SupportedLanguage::english);
@@ -580,7 +579,7 @@ private slots:
         QCOMPARE(content->text(), arabic);
 
         window->close();
-        delegate->showStatusBarDonate();
+        delegate->showDonationWindow();
         QCOMPARE(delegate->donationWindow(), window.data());
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), arabic);
@@ -601,7 +600,7 @@ private slots:
             return content;
         });
         auto delegate = program.makeDelegate();
-        delegate->showStatusBarDonate();
+        delegate->showDonationWindow();
         QVERIFY(delegate->donationWindow());
         QVERIFY(delegate->donationWindow()->findChild<QWidget*>(QStringLiteral("registryContent")));
         QCOMPARE(made, QStringList{L(QStringLiteral("donate_us"))});

@@ -12,9 +12,9 @@
 #include "engine/DisplayTarget.h"
 #include "engine/WallpaperManager.h"
 #include "kit/CircularProgressView.h"
-#include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
+#include "kit/WallpaperSettingOverlay.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -83,7 +83,7 @@ void TestDownloadNoticeAcrossLanguages::runningDownloadKeepsItsNoticeThroughASwi
     // The notice tells what runs, once: the download with its ring in the corner,
     // or the wait to set it in the centre card, with the download's progress.
     const char* runningKey = thenSet ? "downloading_will_set_as_wallpaper" : "downloading_photo";
-    auto* centre = window->findChild<DesktopCenterNotification*>();
+    auto* centre = window->findChild<WallpaperSettingOverlay*>();
     QVERIFY(centre);
     const auto cardSays = [&](const char* key, SupportedLanguage in) {
         program.scheduler.advance(10ms);

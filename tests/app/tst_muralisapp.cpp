@@ -139,7 +139,7 @@ void TestMuralisApp::everyAppearanceSavesAndTheFirstChecksTheCatalogue()
     QCOMPARE(f.checkRequests().first().header("Authorization"), userKey.toUtf8());
 
     // The content comes on screen again: the steps run again, the catalogue is not asked again.
-    app.onMainWindowAppear();
+    app.onMainWindowMade();
     QCOMPARE(f.saves, 2);
     f.scheduler.advance(3000ms);
     QCOMPARE(f.screenObservations(), 2);

@@ -7,10 +7,10 @@
 #include "core/SharedInstance.h"
 #include "kit/BorderedButton.h"
 #include "kit/CircularProgressView.h"
-#include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/NoticeCardFrame.h"
 #include "kit/Palette.h"
+#include "kit/WallpaperSettingOverlay.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/RightToLeftText.h"
@@ -51,13 +51,13 @@ struct Fixture {
     SharedInstance<LocalizationManager>::Publication published{localization}; // the views' texts come from it
     Backdrop window;
     GlobalFloatingNotification* floating = nullptr;
-    DesktopCenterNotification* centre = nullptr;
+    WallpaperSettingOverlay* centre = nullptr;
 
     Fixture()
     {
         window.resize(720, 480);
         floating = new GlobalFloatingNotification(notices, &window);
-        centre = new DesktopCenterNotification(notices, &window);
+        centre = new WallpaperSettingOverlay(notices, &window);
         window.show();
     }
     // Lets queued notice operations take effect and every transition and glide end.
@@ -354,7 +354,7 @@ void TestNoticeViews::settingWallpaperShowsOnceInTheCentre()
     QVERIFY(f.centre->geometry() == f.window.rect());
 
     delete f.centre;
-    f.centre = new DesktopCenterNotification(f.notices, new QWidget); // elsewhere
+    f.centre = new WallpaperSettingOverlay(f.notices, new QWidget); // elsewhere
     f.floating->refresh();
     f.settle();
     QCOMPARE(f.floating->indicatorKind(), QStringLiteral("spinner"));
@@ -374,7 +374,7 @@ void TestNoticeViews::onlyTheWindowShownLastShowsTheNotice()
     auto* sheet = new QWidget(&f.window, Qt::Dialog);
     sheet->resize(400, 300);
     auto* sheetCard = new GlobalFloatingNotification(f.notices, sheet);
-    auto* sheetCentre = new DesktopCenterNotification(f.notices, sheet);
+    auto* sheetCentre = new WallpaperSettingOverlay(f.notices, sheet);
     sheet->show();
     QVERIFY(QTest::qWaitForWindowExposed(sheet));
     sheetCard->finishTransition();
@@ -435,7 +435,7 @@ void TestNoticeViews::firstCardMakesRoomForEachPart()
     delete f.floating;
     delete f.centre;
     f.floating = new GlobalFloatingNotification(f.notices, nullptr);
-    f.centre = new DesktopCenterNotification(f.notices, nullptr);
+    f.centre = new WallpaperSettingOverlay(f.notices, nullptr);
     for (QWidget* layer : {static_cast<QWidget*>(f.floating), static_cast<QWidget*>(f.centre)}) {
         layer->setParent(&f.window);
         layer->show();

@@ -83,10 +83,10 @@ private slots:
         program.app().desktopIcons().setDesktopIconsHidden(iconsHidden);
         program.scheduler.runPending();
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
-        QCOMPARE(menuOutline(delegate->statusBarMenu()), expected);
-        QCOMPARE(delegate->statusItem()->contextMenu(), delegate->statusBarMenu());
-        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("quitApplication"))->shortcut(),
+        delegate->start();
+        QCOMPARE(menuOutline(delegate->trayMenu()), expected);
+        QCOMPARE(delegate->trayIcon()->contextMenu(), delegate->trayMenu());
+        QCOMPARE(menuAction(delegate->trayMenu(), QStringLiteral("quitApplication"))->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
@@ -94,15 +94,15 @@ private slots:
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
-        QVERIFY(!menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause")));
-        QMenu* menu = delegate->statusBarMenu();
+        delegate->start();
+        QVERIFY(!menuAction(delegate->trayMenu(), QStringLiteral("togglePlayPause")));
+        QMenu* menu = delegate->trayMenu();
         QAction* icons = menuAction(menu, QStringLiteral("toggleDesktopIcons"));
         program.startVideo(); // the manager announces its new state
         program.scheduler.runPending();
         // The one menu of the program's life, its other items kept as they were.
-        QCOMPARE(delegate->statusBarMenu(), menu);
-        QCOMPARE(delegate->statusItem()->contextMenu(), menu);
+        QCOMPARE(delegate->trayMenu(), menu);
+        QCOMPARE(delegate->trayIcon()->contextMenu(), menu);
         QCOMPARE(menuAction(menu, QStringLiteral("toggleDesktopIcons")), icons);
         QVERIFY(menuAction(menu, QStringLiteral("togglePlayPause")));
         QVERIFY(menuAction(menu, QStringLiteral("toggleMute")));
@@ -164,8 +164,8 @@ private slots:
         FakeProgram program;
         program.startVideo(playing, muted);
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
-        QMenu* menu = delegate->statusBarMenu();
+        delegate->start();
+        QMenu* menu = delegate->trayMenu();
         QAction* item = menuAction(menu, action);
 
         item->trigger();
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(video.isPlaying(), playingAfter);
         QCOMPARE(video.isMuted(), mutedAfter);
         // The same menu and the same item, retitled in place.
-        QCOMPARE(delegate->statusBarMenu(), menu);
+        QCOMPARE(delegate->trayMenu(), menu);
         QCOMPARE(menuAction(menu, action), item);
         QCOMPARE(item->text(), titleAfter);
     }
@@ -185,13 +185,13 @@ private slots:
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
-        QMenu* menu = delegate->statusBarMenu();
+        delegate->start();
+        QMenu* menu = delegate->trayMenu();
         QAction* item = menuAction(menu, QStringLiteral("toggleDesktopIcons"));
         item->trigger();
         QVERIFY(program.app().desktopIcons().isDesktopIconsHidden());
         QVERIFY(item->isChecked());
-        QCOMPARE(delegate->statusBarMenu(), menu); // not rebuilt
+        QCOMPARE(delegate->trayMenu(), menu); // not rebuilt
         QCOMPARE(item->text(), t("hide_desktop_icons"));
         item->trigger();
         QVERIFY(!item->isChecked());
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(item->isChecked());
         program.app().localization().setLanguage(program.app().localization().currentLanguage());
         program.scheduler.runPending();
-        QVERIFY(menuAction(delegate->statusBarMenu(), QStringLiteral("toggleDesktopIcons"))->isChecked());
+        QVERIFY(menuAction(delegate->trayMenu(), QStringLiteral("toggleDesktopIcons"))->isChecked());
     }
 
     // Only a desktop with icons to hide is offered the item (Plasma's folder view and
@@ -213,9 +213,9 @@ private slots:
         FakeProgram program;
         program.rig.icons.supported = false;
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
-        QMenu* menu = delegate->statusBarMenu();
+        QMenu* menu = delegate->trayMenu();
         QCOMPARE(
             menuOutline(menu),
             (QStringList{QStringLiteral("openMainWindow: ") + t("open_main_window"), QStringLiteral("-"),
@@ -250,12 +250,12 @@ private slots:
         QFETCH(bool, windowShown);
         FakeProgram program;
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.runPending();
         if (!windowShown)
             QVERIFY(program.scene.mainWindow()->close()); // to the tray
         program.rig.icons.refusedWrites = 1;
-        QAction* item = menuAction(delegate->statusBarMenu(), QStringLiteral("toggleDesktopIcons"));
+        QAction* item = menuAction(delegate->trayMenu(), QStringLiteral("toggleDesktopIcons"));
         item->trigger();
         QVERIFY(item->isChecked());
         program.scheduler.advance(1s);
@@ -271,15 +271,14 @@ private slots:
         FakeProgram program;
         program.startVideo();
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         LocalizationManager::shared().setLanguage(LocalizationManager::SupportedLanguage::german);
         program.scheduler.runPending();
         const QString german = t("open_main_window");
         QVERIFY(german != QStringLiteral("Open Main Window"));
-        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("openMainWindow"))->text(), german);
-        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause"))->text(),
-                 t("pause_wallpaper"));
-        QCOMPARE(delegate->statusItem()->toolTip(), t("app_name"));
+        QCOMPARE(menuAction(delegate->trayMenu(), QStringLiteral("openMainWindow"))->text(), german);
+        QCOMPARE(menuAction(delegate->trayMenu(), QStringLiteral("togglePlayPause"))->text(), t("pause_wallpaper"));
+        QCOMPARE(delegate->trayIcon()->toolTip(), t("app_name"));
         LocalizationManager::shared().setLanguage(LocalizationManager::SupportedLanguage::english);
     }
 
@@ -287,8 +286,8 @@ private slots:
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
-        menuAction(delegate->statusBarMenu(), QStringLiteral("quitApplication"))->trigger();
+        delegate->start();
+        menuAction(delegate->trayMenu(), QStringLiteral("quitApplication"))->trigger();
         QCOMPARE(program.terminations.size(), 1);
     }
 
@@ -314,9 +313,9 @@ private slots:
         program.settings().setWallpaperChangeMode(mode);
         program.settings().setLocalWallpaperPath(QUrl::fromLocalFile(folder.path()));
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
 
-        menuAction(delegate->statusBarMenu(), QStringLiteral("changeWallpaper"))->trigger();
+        menuAction(delegate->trayMenu(), QStringLiteral("changeWallpaper"))->trigger();
         program.scheduler.runPending();
         QCOMPARE(program.notifier.bodies(), notifications);
         QCOMPARE(program.filesSet(), filesSet ? QStringList{folder.filePath(QStringLiteral("a.jpg"))} : QStringList{});

@@ -5,6 +5,7 @@
 // tells of them, not at the next check.
 
 #include "app/VideoWallpaperWay.h"
+#include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/QtDisplays.h"
 #include "platform/fake/FakeScheduler.h"
@@ -65,7 +66,9 @@ private slots:
         QCOMPARE(way.kind(), VideoWallpaperWay::Kind::layerShell);
         FakeScheduler scheduler;
         QStringList notices;
-        WindowMonitorManager monitor(displays, way.windows(), scheduler);
+        DisplayManager displayManager(displays, scheduler);
+        scheduler.runPending();
+        WindowMonitorManager monitor(displayManager, way.windows(), scheduler);
         const auto outputOf = [](quint32 display) {
             return display == Displays::numberForOutputName(QStringLiteral("HEADLESS-1"))
                 ? QStringLiteral("HEADLESS-1")

@@ -49,15 +49,15 @@ private slots:
         QWidget* window = program.addMainWindow(true);
         window->setWindowTitle(QStringLiteral("main"));
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         program.scheduler.advance(AppDelegate::BackgroundSwitchDelay);
         window->hide();
         program.scheduler.runPending();
 
-        emit delegate->statusItem()->activated(QSystemTrayIcon::Trigger);
+        emit delegate->trayIcon()->activated(QSystemTrayIcon::Trigger);
         QVERIFY(program.rig.pumpUntil([&] { return window->isVisible(); }, 5000));
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QVERIFY(!delegate->statusBarMenu()->isVisible());
+        QVERIFY(!delegate->trayMenu()->isVisible());
         // The compositor takes a client's windows in the order they came: once it shows
         // the main window, a menu shown before it would be there too.
         const auto shown = [this] {

@@ -47,7 +47,8 @@ private slots:
         // The program's facilities own the way: it ends with them, and they make one
         // of their own, not one left over from before.
         {
-            const LinuxPlatform platform;
+            FakeUserDefaults preferences;
+            const LinuxPlatform platform(preferences);
             QCOMPARE(platform.videoWay().kind(), VideoWallpaperWay::Kind::none);
             QCOMPARE(&platform.appPlatform().videoBackend, &platform.videoWay().backend());
             QCOMPARE(&platform.appPlatform().windows, &platform.videoWay().windows());

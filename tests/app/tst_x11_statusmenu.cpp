@@ -41,8 +41,8 @@ private slots:
         GStreamerVideoWallpaperBackend backend(*display);
         FakeProgram program(ServicesRig::Options{.videoBackend = &backend});
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
-        QVERIFY(!menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause")));
+        delegate->start();
+        QVERIFY(!menuAction(delegate->trayMenu(), QStringLiteral("togglePlayPause")));
 
         VideoWallpaperManager& video = program.app().videoWallpapers();
         std::optional<bool> started;
@@ -50,16 +50,16 @@ private slots:
                                   [&](bool success, std::optional<QString>) { started = success; });
         QVERIFY(program.rig.pumpUntil([&] { return started.has_value(); }, 15000));
         QVERIFY(*started);
-        QVERIFY(program.rig.pumpUntil(
-            [&] { return menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause")); }));
-        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause"))->text(),
+        QVERIFY(
+            program.rig.pumpUntil([&] { return menuAction(delegate->trayMenu(), QStringLiteral("togglePlayPause")); }));
+        QCOMPARE(menuAction(delegate->trayMenu(), QStringLiteral("togglePlayPause"))->text(),
                  L(QStringLiteral("pause_wallpaper")));
-        QCOMPARE(menuAction(delegate->statusBarMenu(), QStringLiteral("toggleMute"))->text(),
+        QCOMPARE(menuAction(delegate->trayMenu(), QStringLiteral("toggleMute"))->text(),
                  L(video.isMuted() ? QStringLiteral("unmute_wallpaper") : QStringLiteral("mute_wallpaper")));
 
         video.stopVideoWallpaper();
         QVERIFY(program.rig.pumpUntil(
-            [&] { return !menuAction(delegate->statusBarMenu(), QStringLiteral("togglePlayPause")); }));
+            [&] { return !menuAction(delegate->trayMenu(), QStringLiteral("togglePlayPause")); }));
     }
 
     void bareXServerHasNoTraySoClosingQuits()
@@ -70,7 +70,7 @@ private slots:
         FakeProgram program(ServicesRig::Options{.tray = &tray});
         QWidget* window = program.addMainWindow(true);
         AppDelegate delegate({}, program.app(), program.scene);
-        delegate.applicationDidFinishLaunching();
+        delegate.start();
         program.scheduler.runPending();
         window->close();
         program.scheduler.advance(AppDelegate::BackgroundSwitchDelay);

@@ -79,7 +79,7 @@ private slots:
         AppDelegate delegate(arguments, program.app(), scene);
         // As the program starts: the delegate, then the scene's main window, hidden
         // once it came on screen; by then the tray has taken the icon in.
-        delegate.applicationDidFinishLaunching();
+        delegate.start();
         MainWindow* window = scene.createMainWindow();
         program.scheduler.runPending();
         QTRY_VERIFY(trayIconWindow() != 0);
@@ -101,7 +101,7 @@ private slots:
                                 .arg(windowGeometry(icon).width())
                                 .arg(windowGeometry(icon).height())
                                 .arg(isViewable(icon) ? QStringLiteral("mapped") : QStringLiteral("unmapped"))));
-        QVERIFY(delegate.statusItem()->isVisible());
+        QVERIFY(delegate.trayIcon()->isVisible());
     }
 
 private:

@@ -162,7 +162,7 @@ private slots:
     {
         FakeProgram program;
         auto delegate = program.makeDelegate();
-        delegate->applicationDidFinishLaunching();
+        delegate->start();
         QVERIFY2(program.rig.pumpUntil([&] { return !m_watcher.items().isEmpty(); }),
                  "the tray icon never registered with the watcher");
         const QString item = m_watcher.items().last();

@@ -12,6 +12,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
+#include "engine/DisplayManager.h"
 #include "platform/QtScheduler.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeMediaProbe.h"
@@ -121,7 +122,8 @@ public:
         close();
         MediaProbe& media = mediaProbe ? *mediaProbe : probe;
         store = std::make_unique<LibraryStore>(documents(), storeScheduler(), notices, media);
-        queue = std::make_unique<DownloadQueue>(*store, storeScheduler(), displays, media);
+        queue = std::make_unique<DownloadQueue>(
+            *store, storeScheduler(), [this] { return displayManager.mainScreen(); }, media);
         cacheFolder = std::make_unique<CacheFolder>(
             documents(), storeScheduler(), [] { return CacheCleanupFrequency::never; }, [] { return false; });
         previews = std::make_unique<PreviewVideos>(*cacheFolder, storeScheduler());
@@ -206,6 +208,7 @@ public:
     FakeMediaProbe probe;  // knows fakeClip() as a whole video, and no other
     LocalizationManager localization{defaults, {QStringLiteral("en")}};
     SharedInstance<LocalizationManager>::Publication published{localization}; // the store's texts come from it
+    DisplayManager displayManager{displays, scheduler};                       // the main screen, for the downloads
     GlobalNotificationManager notices{scheduler};
     std::unique_ptr<LibraryStore> store;
     std::unique_ptr<DownloadQueue> queue; // over `store`, ends before it

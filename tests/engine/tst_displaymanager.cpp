@@ -213,6 +213,15 @@ private slots:
         QVERIFY(manager.screens(DisplayTarget::specific(gone)).isEmpty());
         QCOMPARE(fallbacks(), 3);
         QVERIFY(manager.screens(DisplayTarget::all()).isEmpty());
+
+        // The main screen, the one answer for every service: none without an area or a screen.
+        QVERIFY(!manager.mainScreen());
+        displays.setScreens({screen(1, QStringLiteral("Left"), {0, 0, 800, 600}),
+                             screen(2, QStringLiteral("Wide"), {800, 0, 2560, 1440})},
+                            1);
+        QCOMPARE(manager.mainScreen().value().geometry.size(), QSize(2560, 1440));
+        displays.setScreens({}, -1);
+        QVERIFY(!manager.mainScreen());
     }
 
     void equalityAndHashFollowTheNumberAlone()

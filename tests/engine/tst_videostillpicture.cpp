@@ -71,7 +71,7 @@ struct Fixture {
     FakeDisplays displays;
     FakeScheduler scheduler;
     DisplayManager displayManager{displays, scheduler};
-    test::VideoRig video{displays, displayManager, scheduler};
+    test::VideoRig video{displayManager, scheduler};
     FakeDesktopBackground background;
     FakeMediaProbe probe;
     QString clip;

@@ -56,7 +56,7 @@ struct Fixture {
     FakeScheduler scheduler;
     DisplayManager displayManager{displays, scheduler};
     int stateNotices = 0; // before the manager, which still announces as it goes
-    test::VideoRig video{displays, displayManager, scheduler};
+    test::VideoRig video{displayManager, scheduler};
     QTemporaryFile file;
 };
 

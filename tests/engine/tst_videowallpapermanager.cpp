@@ -76,7 +76,7 @@ struct Fixture {
     // Declared before the manager, which still answers and announces as it goes.
     QList<Result> results;
     int stateNotices = 0;
-    test::VideoRig video{displays, displayManager, scheduler};
+    test::VideoRig video{displayManager, scheduler};
     QTemporaryFile file;
 };
 

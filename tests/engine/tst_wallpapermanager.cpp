@@ -225,7 +225,7 @@ struct Fixture {
     SharedInstance<LocalizationManager>::Publication published{localization}; // the engine's texts come from it
     GlobalNotificationManager notices{clock};
     DisplayManager displayManager{displays, clock};
-    test::VideoRig video{displays, displayManager, clock};
+    test::VideoRig video{displayManager, clock};
     FakeDesktopBackground background;
     FakeMediaProbe probe;
     FakeLibrary library;
@@ -1456,7 +1456,8 @@ private slots:
 
         FakeMediaProbe probe;
         LibraryStore data(documents, f.scheduler, f.notices, probe);
-        DownloadQueue downloads(data, f.scheduler, f.displays, probe);
+        DownloadQueue downloads(
+            data, f.scheduler, [&f] { return f.displayManager.mainScreen(); }, probe);
         QSignalSpy downloadsBegun(&downloads, &DownloadQueue::downloadStarted);
         LibraryStoreWallpaperLibrary port(data, downloads);
         WallpaperManager manager(f.displayManager, *f.video.manager, f.background, f.probe, port, f.notices,
@@ -1474,7 +1475,8 @@ private slots:
 
         // Two requests before the records are read: the newer one decides.
         LibraryStore again(documents, f.scheduler, f.notices, probe);
-        DownloadQueue againDownloads(again, f.scheduler, f.displays, probe);
+        DownloadQueue againDownloads(
+            again, f.scheduler, [&f] { return f.displayManager.mainScreen(); }, probe);
         QSignalSpy againBegun(&againDownloads, &DownloadQueue::downloadStarted);
         LibraryStoreWallpaperLibrary againPort(again, againDownloads);
         WallpaperManager second(f.displayManager, *f.video.manager, f.background, f.probe, againPort, f.notices,

@@ -1,3 +1,4 @@
+#include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/fake/FakeDisplays.h"
 #include "platform/fake/FakeScheduler.h"
@@ -39,12 +40,19 @@ struct NoticeLog {
 struct Fixture {
     Fixture()
     {
-        displays.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1000, 1000}),
-                             FakeDisplays::screen(kRight, QStringLiteral("Right"), {1000, 0, 500, 500})});
+        setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1000, 1000}),
+                    FakeDisplays::screen(kRight, QStringLiteral("Right"), {1000, 0, 500, 500})});
+    }
+    // The system's screens change; the display list follows in the same turn's work.
+    void setScreens(const QList<Displays::Screen>& screens)
+    {
+        displays.setScreens(screens);
+        scheduler.runPending();
     }
     FakeDisplays displays;
     FakeWindowList windows;
     FakeScheduler scheduler;
+    DisplayManager displayManager{displays, scheduler};
     NoticeLog notices;
 };
 
@@ -100,7 +108,7 @@ private slots:
         QFETCH(bool, covered);
         Fixture f;
         f.windows.list = list;
-        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+        WindowMonitorManager monitor(f.displayManager, f.windows, f.scheduler);
         f.notices.follow(monitor);
         QCOMPARE(monitor.hasFullScreenWindow(display), fullScreen);
         QCOMPARE(monitor.isDisplayCovered(display), covered);
@@ -156,7 +164,9 @@ private slots:
         if (withPanel)
             windows.area = QRect(0, 0, 1920 + 2560, 780);
         FakeScheduler scheduler;
-        WindowMonitorManager monitor(displays, windows, scheduler);
+        DisplayManager displayManager(displays, scheduler);
+        scheduler.runPending();
+        WindowMonitorManager monitor(displayManager, windows, scheduler);
         QCOMPARE(monitor.isDisplayCovered(display), covered);
         QCOMPARE(qint64(std::trunc(monitor.windowCoverageRatio(display) * 100)), percent);
     }
@@ -166,7 +176,7 @@ private slots:
         Fixture f;
         f.windows.list = {window({0, 0, 1000, 1000})};
         f.windows.unavailable = true;
-        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+        WindowMonitorManager monitor(f.displayManager, f.windows, f.scheduler);
         f.notices.follow(monitor);
         QCOMPARE(monitor.windowCoverageRatio(kLeft), 0.0);
         QVERIFY(!monitor.isDisplayCovered(kLeft));
@@ -180,7 +190,7 @@ private slots:
     {
         Fixture f;
         test::LogCapture log;
-        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+        WindowMonitorManager monitor(f.displayManager, f.windows, f.scheduler);
         f.notices.follow(monitor);
         QCOMPARE(monitor.displayWallpaperStates(), (QMap<quint32, bool>{{kLeft, true}, {kRight, true}}));
 
@@ -237,7 +247,7 @@ private slots:
     {
         Fixture f;
         {
-            WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+            WindowMonitorManager monitor(f.displayManager, f.windows, f.scheduler);
             f.notices.follow(monitor);
             QVERIFY(!f.windows.listener);
             monitor.startMonitoring();
@@ -258,12 +268,12 @@ private slots:
     void displaysAttachedLaterEnterOnlyWhenCovered()
     {
         Fixture f;
-        WindowMonitorManager monitor(f.displays, f.windows, f.scheduler);
+        WindowMonitorManager monitor(f.displayManager, f.windows, f.scheduler);
         f.notices.follow(monitor);
         auto screens = f.displays.screens();
         screens.append(FakeDisplays::screen(33, QStringLiteral("Late"), {0, 1000, 800, 600}));
         screens.append(FakeDisplays::screen(44, QStringLiteral("Later"), {800, 1000, 800, 600}));
-        f.displays.setScreens(screens);
+        f.setScreens(screens);
 
         f.windows.list = {window({800, 1000, 800, 600})};
         monitor.startMonitoring();
@@ -272,6 +282,31 @@ private slots:
         monitor.stopMonitoring();
         QCOMPARE(f.notices.take(),
                  (QStringList{QStringLiteral("resume 11"), QStringLiteral("resume 22"), QStringLiteral("resume 44")}));
+    }
+
+    // The monitor reads the screens from the display list: one that hears of a change
+    // of the screens finds the new ones in it already, and a display that went is
+    // never checked again.
+    void listenersOfAScreenChangeCheckTheNewScreens()
+    {
+        Fixture f;
+        WindowMonitorManager monitor(f.displayManager, f.windows, f.scheduler);
+        f.notices.follow(monitor);
+        f.windows.list = {window({0, 1000, 800, 600})};
+        QObject::connect(&f.displayManager, &DisplayManager::screenConfigurationChanged, &monitor,
+                         [&monitor] { monitor.checkAllDisplays(); });
+        QVERIFY(!monitor.isDisplayCovered(33));
+
+        f.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1000, 1000}),
+                      FakeDisplays::screen(33, QStringLiteral("Late"), {0, 1000, 800, 600})});
+        QCOMPARE(f.notices.take(), QStringList{QStringLiteral("pause 33")});
+        QVERIFY(monitor.isDisplayCovered(33));
+
+        // Gone: the next check knows nothing of it.
+        f.setScreens({FakeDisplays::screen(kLeft, QStringLiteral("Left"), {0, 0, 1000, 1000})});
+        QVERIFY(!monitor.isDisplayCovered(33));
+        QCOMPARE(monitor.windowCoverageRatio(33), 0.0);
+        QVERIFY(f.notices.take().isEmpty());
     }
 };
 

@@ -114,7 +114,7 @@ struct Stack {
         : display(X11VideoDisplay::open())
         , backend(*display)
         , displayManager(displays, scheduler)
-        , monitor(displays, windowList, scheduler)
+        , monitor(displayManager, windowList, scheduler)
         , manager(displayManager, monitor, backend, scheduler, settings(), preferences)
     {}
     static VideoWallpaperManager::Settings settings()

@@ -1,3 +1,4 @@
+#include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/GnomeShellWindowList.h"
 #include "platform/fake/FakeDisplays.h"
@@ -236,7 +237,9 @@ private slots:
         QCOMPARE(list->windows()->size(), 1);
 
         int told = 0;
-        WindowMonitorManager monitor(f.displays, *list, f.scheduler);
+        DisplayManager displayManager(f.displays, f.scheduler);
+        f.scheduler.runPending();
+        WindowMonitorManager monitor(displayManager, *list, f.scheduler);
         QStringList notices;
         connect(&monitor, &WindowMonitorManager::displayCovered,
                 [&](quint32 id) { notices << QStringLiteral("pause ") + QString::number(id); });

@@ -4,6 +4,7 @@
 // in a recorded session (data/kwin-5.27-window-reports.jsonl: kwin_wayland
 // --virtual at 1280x720, one window shown, maximized, full screen, minimized).
 
+#include "engine/DisplayManager.h"
 #include "engine/WindowMonitorManager.h"
 #include "platform/KWinWindowList.h"
 #include "platform/fake/FakeDisplays.h"
@@ -76,7 +77,9 @@ bool coveredBy(const QList<Window>& shown, const Displays::Screen& screen)
     FakeWindowList list;
     list.list = shown;
     FakeScheduler scheduler;
-    const WindowMonitorManager monitor(displays, list, scheduler);
+    DisplayManager displayManager(displays, scheduler);
+    scheduler.runPending();
+    const WindowMonitorManager monitor(displayManager, list, scheduler);
     return monitor.isDisplayCovered(screen.number);
 }
 
@@ -351,8 +354,10 @@ private slots:
         FakeDisplays displays;
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Virtual-1"), QRect(0, 0, 1280, 720))});
         FakeScheduler scheduler;
+        DisplayManager displayManager(displays, scheduler);
+        scheduler.runPending();
         auto list = std::make_unique<KWinWindowList>(client, displays);
-        WindowMonitorManager monitor(displays, *list, scheduler);
+        WindowMonitorManager monitor(displayManager, *list, scheduler);
         QSignalSpy covered(&monitor, &WindowMonitorManager::displayCovered);
         QSignalSpy free(&monitor, &WindowMonitorManager::displayFree);
         QVERIFY(!list->windows().has_value()); // nothing known before KWin reports

@@ -65,7 +65,7 @@ inline bool showsTheVideo(const SwayRig& sway, const QString& output)
 struct Stack {
     Stack(VideoWallpaperBackend& videoBackend, WindowList& windowList, Displays& displays)
         : displayManager(displays, scheduler)
-        , monitor(displays, windowList, scheduler)
+        , monitor(displayManager, windowList, scheduler)
         , manager(displayManager, monitor, videoBackend, scheduler, settings(), preferences)
     {}
     VideoWallpaperManager::Settings settings()

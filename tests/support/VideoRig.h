@@ -11,7 +11,6 @@
 namespace muralis {
 
 class DisplayManager;
-class Displays;
 class Scheduler;
 
 namespace test {
@@ -21,8 +20,8 @@ namespace test {
 // on the caller's displays, clock and notices. The manager reads the settings below
 // each time it needs them, so a test may change them at any point.
 struct VideoRig {
-    VideoRig(Displays& displays, DisplayManager& displayManager, Scheduler& scheduler)
-        : monitor(displays, windowList, scheduler)
+    VideoRig(DisplayManager& displayManager, Scheduler& scheduler)
+        : monitor(displayManager, windowList, scheduler)
         , manager(std::make_unique<VideoWallpaperManager>(displayManager, monitor, backend, scheduler, settings(),
                                                           preferences))
     {}

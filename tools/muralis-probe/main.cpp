@@ -2,6 +2,8 @@
 
 #include "app/AppServices.h"
 #include "app/LinuxPlatform.h"
+#include "platform/JsonUserDefaults.h"
+#include "platform/Places.h"
 #include "platform/ProcessSetup.h"
 
 #include <QApplication>
@@ -69,11 +71,13 @@ int main(int argc, char* argv[])
     muralis::setApplicationIdentity();
     // Only the commands that need services build them, over the machine's facilities;
     // the services end first, then the facilities, before `app`.
+    std::unique_ptr<muralis::JsonUserDefaults> preferences;
     std::unique_ptr<muralis::LinuxPlatform> machine;
     std::unique_ptr<muralis::AppServices> built;
     g_services = [&]() -> muralis::AppServices& {
         if (!built) {
-            machine = std::make_unique<muralis::LinuxPlatform>();
+            preferences = std::make_unique<muralis::JsonUserDefaults>(muralis::Places::preferencesFile());
+            machine = std::make_unique<muralis::LinuxPlatform>(*preferences);
             muralis::AppPlatform platform = machine->appPlatform();
             // Each command asks for what it does; the wallpaper change schedule is the program's.
             platform.changeWallpaperOnSchedule = false;

@@ -18,11 +18,11 @@
 #include "kit/ActivitySpinner.h"
 #include "kit/CircularProgressView.h"
 #include "kit/CloseButton.h"
-#include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
+#include "kit/WallpaperSettingOverlay.h"
 #include "platform/LogCategories.h"
 #include "platform/UrlOpener.h"
 #include "screens/browse/CustomResolutionView.h"
@@ -194,7 +194,7 @@ void WallpaperPreviewView::buildParts()
     // Its place is the header's leading corner, across from the close button; the
     // media make room below it while it shows.
     connect(m_cornerNotice, &GlobalFloatingNotification::coveredAreaChanged, this, &WallpaperPreviewView::layoutParts);
-    m_centreNotice = new DesktopCenterNotification(m_services.notices, this);
+    m_centreNotice = new WallpaperSettingOverlay(m_services.notices, this);
     // The centre card dims the sheet and takes its clicks: the credit, a link that
     // cannot be followed then, steps out from under it.
     connect(&m_services.notices, &GlobalNotificationManager::activeNotificationsChanged, this,

@@ -22,7 +22,7 @@ namespace muralis {
 class ActivitySpinner;
 class CloseButton;
 class CustomResolutionView;
-class DesktopCenterNotification;
+class WallpaperSettingOverlay;
 class DownloadProgressPanel;
 class GlobalFloatingNotification;
 class PhotographerCredit;
@@ -131,7 +131,7 @@ public:
     CustomResolutionView* customResolutionSheet() const;
     PhotographerCredit* credit() const { return m_credit; }
     GlobalFloatingNotification* cornerNotice() const { return m_cornerNotice; }
-    DesktopCenterNotification* centreNotice() const { return m_centreNotice; }
+    WallpaperSettingOverlay* centreNotice() const { return m_centreNotice; }
 
 signals:
     void closed();
@@ -207,7 +207,7 @@ private:
     PreviewActionBar* m_actionBar = nullptr;
     PreviewFullScreenLayer* m_fullScreen = nullptr;
     GlobalFloatingNotification* m_cornerNotice = nullptr;
-    DesktopCenterNotification* m_centreNotice = nullptr;
+    WallpaperSettingOverlay* m_centreNotice = nullptr;
     QPointer<CustomResolutionView> m_customSheet;
 };
 

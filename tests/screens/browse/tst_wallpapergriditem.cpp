@@ -5,8 +5,8 @@
 #include "core/LocalizationManager.h"
 #include "kit/ActionButton.h"
 #include "kit/CircularProgressView.h"
-#include "kit/DesktopCenterNotification.h"
 #include "kit/Motion.h"
+#include "kit/WallpaperSettingOverlay.h"
 #include "platform/fake/FakeScheduler.h"
 #include "screens/browse/CardActionBar.h"
 #include "screens/browse/PhotographerCredit.h"
@@ -298,7 +298,7 @@ void TestWallpaperGridItem::displayMenuLiesUnderTheDimming()
     auto* card = new WallpaperGridItem(item, WallpaperOrientation::allOrientations, 3 * 340 + 80, 3,
                                        BrowseServices::from(rig.pageServices()), content);
     layout->addWidget(card, 0, Qt::AlignCenter);
-    auto* dimming = new DesktopCenterNotification(rig.app().notices(), content);
+    auto* dimming = new WallpaperSettingOverlay(rig.app().notices(), content);
     rig.show(content, QSize(900, card->height() + 200));
     QVERIFY(rig.pumpUntil([&] { return card->setWallpaperButton()->hasMultipleDisplays(); }));
     card->handleHover(true);

@@ -11,12 +11,12 @@
 #include "engine/WallpaperManager.h"
 #include "kit/CircularProgressView.h"
 #include "kit/CloseButton.h"
-#include "kit/DesktopCenterNotification.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/NoticeCardFrame.h"
 #include "kit/Palette.h"
 #include "kit/SheetButton.h"
 #include "kit/VideoPlayerView.h"
+#include "kit/WallpaperSettingOverlay.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/DownloadMenuRow.h"
 #include "screens/browse/DownloadProgressPanel.h"
@@ -1258,7 +1258,7 @@ void TestWallpaperPreviewView::noticesMissEveryControlAndShowOnce()
     QCoreApplication::processEvents();
 
     GlobalFloatingNotification* corner = sheet.cornerNotice();
-    DesktopCenterNotification* centre = sheet.centreNotice();
+    WallpaperSettingOverlay* centre = sheet.centreNotice();
     QCOMPARE(int(corner->isCardShown()) + int(centre->isCardShown()), 1);
     QVERIFY(!windowCard->isCardShown());
     QRect card = corner->coveredArea();

@@ -18,7 +18,7 @@ class ActivitySpinner;
 // card in the middle with a spinner or a progress ring and the message. The dimmed
 // layer takes the clicks meant for what lies under it. While the setting waits for
 // a download the card offers "Cancel", which asks the notice centre to end it.
-class DesktopCenterNotification final : public NoticeOverlay {
+class WallpaperSettingOverlay final : public NoticeOverlay {
     Q_OBJECT
 public:
     static constexpr int StackingOrder = 2000;
@@ -33,7 +33,7 @@ public:
     static constexpr qreal SpringDamping = 0.8;
 
     // Shows the notice centre's state.
-    DesktopCenterNotification(GlobalNotificationManager& notices, QWidget* parent);
+    WallpaperSettingOverlay(GlobalNotificationManager& notices, QWidget* parent);
 
     // What the card shows now, for checks.
     CircularProgressView* progressRing() const { return m_ring; }

@@ -1,4 +1,4 @@
-// The status item, its menu and the menu's actions.
+// The tray icon, its menu and the menu's actions.
 
 #include "app/AppDelegate.h"
 
@@ -26,24 +26,24 @@
 namespace muralis {
 
 // ---------------------------------------------------------------------------------------------
-// Status item and menu
+// The tray icon and its menu
 
-void AppDelegate::setupStatusBar()
+void AppDelegate::createTrayIcon()
 {
-    m_statusItem = new QSystemTrayIcon(this);
-    m_statusItem->setIcon(appIcon());
-    m_statusItem->setToolTip(L(QStringLiteral("app_name")));
-    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    m_trayIcon = new QSystemTrayIcon(this);
+    m_trayIcon->setIcon(appIcon());
+    m_trayIcon->setToolTip(L(QStringLiteral("app_name")));
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // A right click opens the context menu by itself; a left click opens it here
-        // (see statusBarButtonClicked).
+        // (see onTrayIconClicked).
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick)
-            statusBarButtonClicked();
+            onTrayIconClicked();
     });
     // The program outlives its windows; closing the main window decides what happens.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    connect(qApp, &QGuiApplication::lastWindowClosed, this, &AppDelegate::lastWindowClosed);
-    setupStatusBarMenu();
-    m_statusItem->show();
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &AppDelegate::onLastWindowClosed);
+    updateTrayMenu();
+    m_trayIcon->show();
 }
 
 namespace {
@@ -53,7 +53,7 @@ constexpr auto kTitleKeyProperty = "titleKey";
 
 QAction* AppDelegate::addMenuAction(const QString& titleKey, const QString& name, void (AppDelegate::*action)())
 {
-    QAction* item = m_statusBarMenu->addAction(QString());
+    QAction* item = m_trayMenu->addAction(QString());
     item->setObjectName(name);
     item->setProperty(kTitleKeyProperty, titleKey);
     connect(item, &QAction::triggered, this, action);
@@ -67,19 +67,19 @@ void AppDelegate::retitle(QAction* item, const QString& title)
         item->setText(title);
 }
 
-void AppDelegate::buildStatusBarMenu()
+void AppDelegate::buildTrayMenu()
 {
-    m_statusBarMenu = new QMenu;
-    m_statusBarMenu->setObjectName(QStringLiteral("statusBarMenu"));
+    m_trayMenu = new QMenu;
+    m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
 
     addMenuAction(QStringLiteral("open_main_window"), QStringLiteral("openMainWindow"), &AppDelegate::openMainWindow);
-    m_statusBarMenu->addSeparator();
+    m_trayMenu->addSeparator();
     addMenuAction(QStringLiteral("change_wallpaper"), QStringLiteral("changeWallpaper"), &AppDelegate::changeWallpaper);
-    m_videoSeparator = m_statusBarMenu->addSeparator();
+    m_videoSeparator = m_trayMenu->addSeparator();
     // Titled by the video's state.
     m_playPauseAction = addMenuAction({}, QStringLiteral("togglePlayPause"), &AppDelegate::togglePlayPause);
     m_muteAction = addMenuAction({}, QStringLiteral("toggleMute"), &AppDelegate::toggleMute);
-    m_desktopIconsSeparator = m_statusBarMenu->addSeparator();
+    m_desktopIconsSeparator = m_trayMenu->addSeparator();
     m_desktopIconsAction = addMenuAction(QStringLiteral("hide_desktop_icons"), QStringLiteral("toggleDesktopIcons"),
                                          &AppDelegate::toggleDesktopIcons);
     m_desktopIconsAction->setCheckable(true);
@@ -87,26 +87,26 @@ void AppDelegate::buildStatusBarMenu()
     // the item is there only where the desktop has icons to hide.
     DesktopIconManager& icons = m_services.desktopIcons();
     connect(&icons, &DesktopIconManager::isDesktopIconsHiddenChanged, m_desktopIconsAction,
-            [this] { updateDesktopIconsMenuItemState(); });
+            [this] { updateDesktopIconsItem(); });
     connect(&icons, &DesktopIconManager::availabilityChanged, m_desktopIconsAction,
-            [this] { updateDesktopIconsMenuItemState(); });
+            [this] { updateDesktopIconsItem(); });
     icons.checkAvailability();
-    m_statusBarMenu->addSeparator();
+    m_trayMenu->addSeparator();
     addMenuAction(QStringLiteral("about_us"), QStringLiteral("showAbout"), &AppDelegate::showAbout);
     // One way to give: the main window's donation page.
     addMenuAction(QStringLiteral("donate_us"), QStringLiteral("showDonate"), &AppDelegate::showDonate);
-    m_statusBarMenu->addSeparator();
+    m_trayMenu->addSeparator();
     QAction* quit = addMenuAction(QStringLiteral("quit_wallpaper"), QStringLiteral("quitApplication"),
                                   &AppDelegate::quitApplication);
     quit->setShortcuts(MainWindow::quitShortcuts());
 }
 
-void AppDelegate::setupStatusBarMenu()
+void AppDelegate::updateTrayMenu()
 {
-    if (!m_statusBarMenu)
-        buildStatusBarMenu();
+    if (!m_trayMenu)
+        buildTrayMenu();
 
-    for (QAction* item : m_statusBarMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QAction* item : m_trayMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
         const QString key = item->property(kTitleKeyProperty).toString();
         if (!key.isEmpty())
             retitle(item, L(key));
@@ -122,23 +122,23 @@ void AppDelegate::setupStatusBarMenu()
         retitle(m_muteAction,
                 video.isMuted() ? L(QStringLiteral("unmute_wallpaper")) : L(QStringLiteral("mute_wallpaper")));
     }
-    const bool shown = m_statusBarMenu->actions().contains(m_playPauseAction.data());
+    const bool shown = m_trayMenu->actions().contains(m_playPauseAction.data());
     if (running && !shown) {
         // Before the separator that leads the desktop-icons item.
-        const QList<QAction*> items = m_statusBarMenu->actions();
+        const QList<QAction*> items = m_trayMenu->actions();
         QAction* before = items.at(items.indexOf(m_desktopIconsAction.data()) - 1);
-        m_statusBarMenu->insertActions(before, {m_videoSeparator, m_playPauseAction, m_muteAction});
+        m_trayMenu->insertActions(before, {m_videoSeparator, m_playPauseAction, m_muteAction});
     } else if (!running && shown) {
         for (QAction* item : {m_videoSeparator.data(), m_playPauseAction.data(), m_muteAction.data()})
-            m_statusBarMenu->removeAction(item);
+            m_trayMenu->removeAction(item);
     }
-    updateDesktopIconsMenuItemState();
+    updateDesktopIconsItem();
 
-    if (m_statusItem && m_statusItem->contextMenu() != m_statusBarMenu)
-        m_statusItem->setContextMenu(m_statusBarMenu);
+    if (m_trayIcon && m_trayIcon->contextMenu() != m_trayMenu)
+        m_trayIcon->setContextMenu(m_trayMenu);
 }
 
-void AppDelegate::statusBarButtonClicked()
+void AppDelegate::onTrayIconClicked()
 {
     // On Wayland a program cannot place a menu at the pointer by itself: without a
     // window of the program to hang from, the menu would open as a window of its
@@ -148,11 +148,11 @@ void AppDelegate::statusBarButtonClicked()
         openMainWindow();
         return;
     }
-    if (m_statusBarMenu)
-        m_statusBarMenu->popup(QCursor::pos());
+    if (m_trayMenu)
+        m_trayMenu->popup(QCursor::pos());
 }
 
-void AppDelegate::updateDesktopIconsMenuItemState()
+void AppDelegate::updateDesktopIconsItem()
 {
     if (!m_desktopIconsAction)
         return;
@@ -163,25 +163,25 @@ void AppDelegate::updateDesktopIconsMenuItemState()
         m_desktopIconsSeparator->setVisible(icons.isAvailable());
 }
 
-void AppDelegate::languageDidChange()
+void AppDelegate::onLanguageChanged()
 {
     QPointer<AppDelegate> self(this);
     m_services.scheduler().runOnMain(this, [self] {
         if (!self)
             return;
-        self->setupStatusBarMenu();
-        if (self->m_statusItem)
-            self->m_statusItem->setToolTip(L(QStringLiteral("app_name")));
+        self->updateTrayMenu();
+        if (self->m_trayIcon)
+            self->m_trayIcon->setToolTip(L(QStringLiteral("app_name")));
     });
 }
 
-void AppDelegate::videoWallpaperStateDidChange()
+void AppDelegate::onVideoWallpaperStateChanged()
 {
     endWindowlessWhenVideoStopped();
     QPointer<AppDelegate> self(this);
     m_services.scheduler().runOnMain(this, [self] {
         if (self)
-            self->setupStatusBarMenu();
+            self->updateTrayMenu();
     });
 }
 
@@ -215,7 +215,7 @@ void AppDelegate::setDonationWindowContent(std::function<QWidget*()> makeContent
     m_makeDonationContent = std::move(makeContent);
 }
 
-void AppDelegate::showStatusBarDonate()
+void AppDelegate::showDonationWindow()
 {
     if (!m_donationWindow) {
         // Made anew in each language, as the pages are.
@@ -250,7 +250,7 @@ void AppDelegate::togglePlayPause()
         video.pauseVideoWallpaper();
     else
         video.resumeVideoWallpaper();
-    setupStatusBarMenu();
+    updateTrayMenu();
 }
 
 void AppDelegate::toggleMute()
@@ -260,13 +260,13 @@ void AppDelegate::toggleMute()
         video.unmuteVideoWallpaper();
     else
         video.muteVideoWallpaper();
-    setupStatusBarMenu();
+    updateTrayMenu();
 }
 
 void AppDelegate::toggleDesktopIcons()
 {
     m_services.desktopIcons().toggleDesktopIcons();
-    updateDesktopIconsMenuItemState();
+    updateDesktopIconsItem();
 }
 
 void AppDelegate::quitApplication()

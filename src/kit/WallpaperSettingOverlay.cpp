@@ -1,4 +1,4 @@
-#include "kit/DesktopCenterNotification.h"
+#include "kit/WallpaperSettingOverlay.h"
 
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
@@ -34,7 +34,7 @@ QPalette whiteText(QPalette palette)
 }
 } // namespace
 
-DesktopCenterNotification::DesktopCenterNotification(GlobalNotificationManager& notices, QWidget* parent)
+WallpaperSettingOverlay::WallpaperSettingOverlay(GlobalNotificationManager& notices, QWidget* parent)
     : NoticeOverlay(notices, StackingOrder, SpringResponse, SpringDamping, true, parent)
 {
     m_frame = new NoticeCardFrame({CornerRadius, kMaterialFill, QColor(0, 0, 0, int(kShadowOpacity * 255)),
@@ -63,13 +63,13 @@ DesktopCenterNotification::DesktopCenterNotification(GlobalNotificationManager& 
     refresh();
 }
 
-bool DesktopCenterNotification::wantsCard() const
+bool WallpaperSettingOverlay::wantsCard() const
 {
     const std::optional<NotificationItem> notice = notices().primaryNotification();
     return notice && notice->type == NotificationType::settingWallpaper;
 }
 
-void DesktopCenterNotification::updateCard()
+void WallpaperSettingOverlay::updateCard()
 {
     const std::optional<NotificationItem> notice = notices().primaryNotification();
     if (!notice)
@@ -120,7 +120,7 @@ void DesktopCenterNotification::updateCard()
     m_cancel->setVisible(notice->cancellable);
 }
 
-void DesktopCenterNotification::fitMessage() const
+void WallpaperSettingOverlay::fitMessage() const
 {
     // The message keeps to one line when it fits and wraps, centred, when it does not.
     const QMargins margins = m_layout->contentsMargins();
@@ -130,7 +130,7 @@ void DesktopCenterNotification::fitMessage() const
     m_message->setFixedWidth(std::min(natural, std::max(available, kMinimumMessageWidth)));
 }
 
-QRect DesktopCenterNotification::cardGeometry() const
+QRect WallpaperSettingOverlay::cardGeometry() const
 {
     fitMessage();
     // Sizes of widgets that came or went in this turn are not known to the layouts yet.
@@ -147,13 +147,13 @@ QRect DesktopCenterNotification::cardGeometry() const
     return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
 }
 
-void DesktopCenterNotification::paintBackdrop(QPainter& painter)
+void WallpaperSettingOverlay::paintBackdrop(QPainter& painter)
 {
     painter.fillRect(rect(), QColor(0, 0, 0, int(DimOpacity * 255)));
 }
 
-void DesktopCenterNotification::paintTransition(QPainter& painter, qreal amount, const QPixmap& snapshot,
-                                                const QRect& geometry)
+void WallpaperSettingOverlay::paintTransition(QPainter& painter, qreal amount, const QPixmap& snapshot,
+                                              const QRect& geometry)
 {
     // Fades in while growing from 0.8 of its size about its centre.
     const qreal opacity = std::clamp(amount, 0.0, 1.0);
@@ -166,12 +166,12 @@ void DesktopCenterNotification::paintTransition(QPainter& painter, qreal amount,
     painter.drawPixmap(geometry.topLeft(), snapshot);
 }
 
-bool DesktopCenterNotification::showsSpinner() const
+bool WallpaperSettingOverlay::showsSpinner() const
 {
     return isCardShown() && m_spinner;
 }
 
-QStringList DesktopCenterNotification::texts() const
+QStringList WallpaperSettingOverlay::texts() const
 {
     if (!isCardShown())
         return {};
