@@ -1,4 +1,4 @@
-// The launch sequence, the main window's finding, showing and making, and the
+// The delegate's part of the start, the main window's finding, showing and making, and the
 // foreground and background modes.
 
 #include "app/AppDelegateTestKit.h"
@@ -41,7 +41,7 @@ class TestAppDelegate : public QObject {
 private slots:
     void cleanup() { QGuiApplication::setQuitOnLastWindowClosed(true); }
 
-    void launchShowsStatusItemWindowAndEntersForeground()
+    void startShowsTrayIconWindowAndEntersForeground()
     {
         FakeProgram program;
         program.settings().setIntelligentWallpaperControl(true);
