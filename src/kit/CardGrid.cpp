@@ -400,6 +400,11 @@ int CardGrid::rowsPerPage() const
 void CardGrid::updateFocusLook()
 {
     QWidget* focus = QApplication::focusWidget();
+    // While another window has the keyboard (a sheet or menu opened from a card's
+    // button), the card keeps the look of the focus its own window gives back: the
+    // button that opened it stays shown, to take the focus again when it closes.
+    if (!focus || focus->window() != window())
+        focus = window()->focusWidget();
     QWidget* shown = nullptr;
     if (focus && focus != this && isAncestorOf(focus)) {
         // On one of a card's own buttons: that card keeps its look.

@@ -611,6 +611,8 @@ enum class Flow {
     chipGroups,
     cardDisplayMenuByKeys,
     localCardOnOneDisplay,
+    localCardChoiceCancelled,
+    copyEmail,
 };
 
 void TestAccessibility::focusGoesWhereTheAttentionIs_data()
@@ -639,6 +641,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs_data()
     QTest::newRow("the chip groups") << Flow::chipGroups << MenuItem::wallpapers;
     QTest::newRow("a card's display menu by keys") << Flow::cardDisplayMenuByKeys << MenuItem::wallpapers;
     QTest::newRow("a local card on one display") << Flow::localCardOnOneDisplay << MenuItem::local;
+    QTest::newRow("a local card's display choice cancelled") << Flow::localCardChoiceCancelled << MenuItem::local;
+    QTest::newRow("Copy Email on About") << Flow::copyEmail << MenuItem::about;
 }
 
 // After each action a keyboard user repeats every day, the focus is on a control
@@ -648,7 +652,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
 {
     QFETCH(Flow, flow);
     QFETCH(MenuItem, page);
-    MainWindowRig program;
+    const QString email = QStringLiteral("support@muralis-wallpaper.example.org");
+    MainWindowRig program(ServicesRig::Options{.configure = [&](AppConfig& config) { config.contactEmail = email; }});
     // Each page of results its own photos, as the catalogue pages them.
     const QUrl media = program.rig.server.url();
     program.rig.server.route("GET", QStringLiteral("/v1/search"), [media](const HttpRequest& request) {
@@ -658,7 +663,8 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
             photos << CatalogueFixtures::photo(number * 100 + i, media);
         return HttpResponse::json(CatalogueFixtures::photosPage(photos, number, 15, MainWindowRig::TotalResults));
     });
-    if (flow == Flow::cardDisplayMenuByKeys || flow == Flow::localCardOnOneDisplay)
+    if (flow == Flow::cardDisplayMenuByKeys || flow == Flow::localCardOnOneDisplay
+        || flow == Flow::localCardChoiceCancelled)
         program.rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
                                          FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
     HttpResponse noUpdate
@@ -1126,7 +1132,20 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pill));
         break;
     }
-    case Flow::localCardOnOneDisplay: {
+    case Flow::copyEmail: {
+        QVERIFY(tabUntil(named("copyEmailButton")));
+        QWidget* copy = QApplication::focusWidget();
+        QTest::keyClick(copy, Qt::Key_Space);
+        QCOMPARE(program.rig.clipboard.text(), email);
+        // Nothing on the page changes: the copy is heard, once, and the keyboard stays.
+        QTRY_COMPARE(heard.texts().count(L(QStringLiteral("email_copied"))), 1);
+        settle();
+        QCOMPARE(heard.texts().count(L(QStringLiteral("email_copied"))), 1);
+        QCOMPARE(QApplication::focusWidget(), copy);
+        break;
+    }
+    case Flow::localCardOnOneDisplay:
+    case Flow::localCardChoiceCancelled: {
         CardGrid* grid = shownGrid(&window);
         QVERIFY(tabUntil([grid](QWidget* w) { return w == grid; }));
         auto* card = static_cast<LibraryCard*>(grid->gridCards().first());
@@ -1142,23 +1161,33 @@ void TestAccessibility::focusGoesWhereTheAttentionIs()
         }));
         QVERIFY(QTest::qWaitForWindowActive(choice));
         QTRY_VERIFY(qobject_cast<DisplayOptionRow*>(QApplication::focusWidget()));
-        // Down to the second display, then Set.
-        const auto onRight
-            = [choice] { return !choice->selectedTarget().isAll() && choice->selectedTarget().display().id == 2; };
-        for (int i = 0; i < 4 && !onRight(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        // While the choice is open, the card keeps the button it was opened from.
+        settle();
+        QVERIFY(set->isVisible());
+        if (flow == Flow::localCardChoiceCancelled) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!choice->isVisible());
+            // Back on the button it was opened from, not on the card's Delete beside it.
+            QTRY_COMPARE(QApplication::focusWidget(), set);
+            QVERIFY(program.rig.desktop.image(1).isEmpty() && program.rig.desktop.image(2).isEmpty());
+            break;
         }
-        QVERIFY(!choice->selectedTarget().isAll());
-        QCOMPARE(choice->selectedTarget().display().id, quint32(2));
+        // Each arrow goes one row on and chooses the row it is on.
+        for (const quint32 display : {quint32(1), quint32(2)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QVERIFY(!choice->selectedTarget().isAll());
+            QCOMPARE(choice->selectedTarget().display().id, display);
+            auto* row = qobject_cast<DisplayOptionRow*>(QApplication::focusWidget());
+            QVERIFY(row && row->isChecked() && row->target() == choice->selectedTarget());
+        }
         QVERIFY(tabUntil([choice](QWidget* w) { return w == choice->setButton(); }, 6));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(advance([&] { return !program.rig.desktop.image(2).isEmpty(); }));
         QVERIFY2(program.rig.desktop.image(2).contains(QStringLiteral("local")),
                  qPrintable(program.rig.desktop.image(2)));
         QVERIFY(program.rig.desktop.image(1).isEmpty());
-        // Back in the card it was chosen from.
-        QTRY_VERIFY(QApplication::focusWidget() && card->isAncestorOf(QApplication::focusWidget()));
+        // Back on the button it was chosen from: Enter there sets again, never deletes.
+        QTRY_COMPARE(QApplication::focusWidget(), set);
         break;
     }
     }

@@ -8,6 +8,7 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
+#include "kit/Announcement.h"
 #include "kit/BorderedButton.h"
 #include "kit/Labels.h"
 #include "kit/Palette.h"
@@ -248,6 +249,8 @@ void AboutView::copyContactEmail()
     if (email.isEmpty())
         return;
     m_services.clipboard().setText(email);
+    // Nothing changes on the page: a screen reader hears that it was copied.
+    Announcement::announce(m_copyEmail, L(QStringLiteral("email_copied")));
 }
 
 void AboutView::openWebsite()
