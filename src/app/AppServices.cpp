@@ -27,9 +27,7 @@
 #include "engine/WallpaperWindow.h"
 #include "engine/WindowMonitorManager.h"
 #include "engine/WindowReportOffer.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/Clipboard.h"
-#include "platform/CloudFiles.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
@@ -296,10 +294,6 @@ PowerSource& AppServices::powerSource() const
 {
     return d->platform.powerSource;
 }
-CloudFiles& AppServices::cloudFiles() const
-{
-    return d->platform.cloudFiles;
-}
 Trash& AppServices::trash() const
 {
     return d->platform.trash;
@@ -315,10 +309,6 @@ SystemTray& AppServices::tray() const
 SystemNotifier& AppServices::notifier() const
 {
     return d->platform.notifier;
-}
-ActivationPolicy& AppServices::activationPolicy() const
-{
-    return d->platform.activationPolicy;
 }
 WindowActivation& AppServices::windowActivation() const
 {
