@@ -6,7 +6,6 @@
 #include "app/WindowPlacement.h"
 #include "core/LocalizationManager.h"
 #include "engine/VideoWallpaperManager.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/SystemNotifier.h"
@@ -243,8 +242,8 @@ void AppDelegate::switchToForegroundMode()
     m_pendingBackgroundSwitch.cancel();
     m_windowless = false;
     m_pendingWindowlessEnd.cancel();
-    m_inBackground = false;
-    m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::regular);
+    if (std::exchange(m_inBackground, false))
+        qCInfo(lcApp).noquote() << "Foreground: the main window may be shown";
 }
 
 // The window monitor is not the mode's: it runs while a video wallpaper plays and
@@ -252,17 +251,17 @@ void AppDelegate::switchToForegroundMode()
 // stay paused while the program lives in the tray.
 void AppDelegate::switchToBackgroundMode()
 {
-    m_services.activationPolicy().setActivationPolicy(ActivationPolicy::Mode::accessory);
     // A close reaches here twice (the close itself, and the last window closed): what
     // the tray lets go of goes once.
     if (std::exchange(m_inBackground, true))
         return;
+    qCInfo(lcApp).noquote() << "Background: the program lives in the status area";
     emit appEnteredBackgroundMode();
 }
 
 bool AppDelegate::isInForegroundMode() const
 {
-    return m_services.activationPolicy().activationPolicy() == ActivationPolicy::Mode::regular;
+    return !m_inBackground;
 }
 
 } // namespace muralis

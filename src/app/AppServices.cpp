@@ -27,9 +27,7 @@
 #include "engine/WallpaperWindow.h"
 #include "engine/WindowMonitorManager.h"
 #include "engine/WindowReportOffer.h"
-#include "platform/ActivationPolicy.h"
 #include "platform/Clipboard.h"
-#include "platform/CloudFiles.h"
 #include "platform/CredentialStore.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopIcons.h"
@@ -317,10 +315,6 @@ PowerSource& AppServices::powerSource() const
 {
     return d->platform.powerSource;
 }
-CloudFiles& AppServices::cloudFiles() const
-{
-    return d->platform.cloudFiles;
-}
 Trash& AppServices::trash() const
 {
     return d->platform.trash;
@@ -336,10 +330,6 @@ SystemTray& AppServices::tray() const
 SystemNotifier& AppServices::notifier() const
 {
     return d->platform.notifier;
-}
-ActivationPolicy& AppServices::activationPolicy() const
-{
-    return d->platform.activationPolicy;
 }
 WindowActivation& AppServices::windowActivation() const
 {

@@ -10,9 +10,7 @@
 
 namespace muralis {
 
-class ActivationPolicy;
 class CacheFolder;
-class CloudFiles;
 class Clipboard;
 class CredentialStore;
 class DownloadQueue;
@@ -67,12 +65,10 @@ struct AppPlatform {
     Clipboard& clipboard;
     LoginItems& loginItems;
     PowerSource& powerSource;
-    CloudFiles& cloudFiles;
     Trash& trash;
     MediaProbe& mediaProbe;
     SystemTray& tray;
     SystemNotifier& notifier;
-    ActivationPolicy& activationPolicy;
     WindowActivation& windowActivation;
     QString dataFolder;
     AppConfig config;
@@ -126,12 +122,10 @@ public:
     Clipboard& clipboard() const;
     LoginItems& loginItems() const;
     PowerSource& powerSource() const;
-    CloudFiles& cloudFiles() const;
     Trash& trash() const;
     MediaProbe& mediaProbe() const;
     SystemTray& tray() const;
     SystemNotifier& notifier() const;
-    ActivationPolicy& activationPolicy() const;
     WindowActivation& windowActivation() const;
     // Ends the program.
     void terminate() const;

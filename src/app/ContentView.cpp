@@ -8,7 +8,6 @@
 #include "app/PageContext.h"
 #include "app/RoundedPanel.h"
 #include "app/SidebarView.h"
-#include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
 #include "kit/ClearScrollArea.h"
 #include "kit/FocusOrder.h"
@@ -57,9 +56,6 @@ ContentView::ContentView(MenuItem initialItem, const PageRegistry& pages, PageCo
     buildSidebar();
     buildDetail();
 
-    // The hosting window may not be made smaller than the content's minimum.
-    WindowAccessor::attach(this, scheduler,
-                           [](QWidget* window) { applyMinSize(window, QSize(MinimumWidth, MinimumHeight)); });
     layoutLayers();
 }
 
@@ -172,6 +168,12 @@ void ContentView::releaseHiddenWindowMemory()
 void ContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The hosting window may not be made smaller than the content's minimum. It is
+    // visible by the time its content is told it shows.
+    QWidget* host = window();
+    const QSize minimum(MinimumWidth, MinimumHeight);
+    if (host != this && host->isVisible() && host->minimumSize() != minimum)
+        host->setMinimumSize(minimum);
     if (!m_detail)
         buildDetail();
     // What changed while the window was hidden (a language chosen from the tray) is placed now.

@@ -3,7 +3,6 @@
 #include "app/VideoWallpaperWay.h"
 #include "platform/AppConfig.h"
 #include "platform/DBusSystemNotifier.h"
-#include "platform/DesktopActivationPolicy.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopUrlOpener.h"
 #include "platform/DesktopWindowActivation.h"
@@ -12,7 +11,6 @@
 #include "platform/GnomeShellWindowList.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/LinuxDesktopIcons.h"
-#include "platform/LocalCloudFiles.h"
 #include "platform/Places.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtDisplays.h"
@@ -41,12 +39,10 @@ struct LinuxPlatform::Parts {
     QtClipboard clipboard;
     XdgAutostartLoginItems loginItems = XdgAutostartLoginItems::forThisProgram();
     UPowerPowerSource powerSource;
-    LocalCloudFiles cloudFiles;
     FreedesktopTrash trash;
     GStreamerMediaProbe mediaProbe;
     QtSystemTray tray;
     DBusSystemNotifier notifier;
-    DesktopActivationPolicy activationPolicy;
     DesktopWindowActivation windowActivation;
     // The video wallpaper draws into the wallpaper surfaces this desktop offers.
     VideoWallpaperWay video{displays};
@@ -73,12 +69,10 @@ AppPlatform LinuxPlatform::appPlatform() const
                        .clipboard = p.clipboard,
                        .loginItems = p.loginItems,
                        .powerSource = p.powerSource,
-                       .cloudFiles = p.cloudFiles,
                        .trash = p.trash,
                        .mediaProbe = p.mediaProbe,
                        .tray = p.tray,
                        .notifier = p.notifier,
-                       .activationPolicy = p.activationPolicy,
                        .windowActivation = p.windowActivation,
                        .dataFolder = Places::dataFolder(),
                        .config = p.config,

@@ -7,7 +7,6 @@ namespace muralis {
 class AppServices;
 class CacheFolder;
 class Clipboard;
-class CloudFiles;
 class DownloadQueue;
 class DesktopIconManager;
 class DisplayManager;
@@ -59,7 +58,6 @@ public:
     UrlOpener& urlOpener() const { return *m_urlOpener; }
     FilePanels& filePanels() const { return *m_filePanels; }
     Clipboard& clipboard() const { return *m_clipboard; }
-    CloudFiles& cloudFiles() const { return *m_cloudFiles; }
     Trash& trash() const { return *m_trash; }
     MediaProbe& mediaProbe() const { return *m_mediaProbe; }
     DisplaySelectionPopover& displaySelection() const { return m_displaySelection(); }
@@ -83,7 +81,6 @@ private:
     UrlOpener* m_urlOpener;
     FilePanels* m_filePanels;
     Clipboard* m_clipboard;
-    CloudFiles* m_cloudFiles;
     Trash* m_trash;
     MediaProbe* m_mediaProbe;
     DisplaySelection m_displaySelection;

@@ -42,14 +42,14 @@ QFileInfoList regularFilesIn(const QString& folder)
 
 } // namespace
 
-CacheFolder::CacheFolder(const QString& documentsFolder, Scheduler& scheduler, CleanupFrequency cleanupFrequency,
+CacheFolder::CacheFolder(const QString& dataFolder, Scheduler& scheduler, CleanupFrequency cleanupFrequency,
                          WritesUnderway writesUnderway, QObject* parent)
     : QObject(parent)
-    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(CacheFolderName)))
+    , m_cacheDirectory(QDir(dataFolder).filePath(QLatin1String(CacheFolderName)))
     , m_thumbnailCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(ThumbnailFolderName)))
     , m_videoCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(VideoFolderName)))
     , m_dataCacheDirectory(QDir(m_cacheDirectory).filePath(QLatin1String(DataFolderName)))
-    , m_updateCacheDirectory(QDir(documentsFolder).filePath(QLatin1String(UpdateManager::CacheFolderName)))
+    , m_updateCacheDirectory(QDir(dataFolder).filePath(QLatin1String(UpdateManager::CacheFolderName)))
     , m_scheduler(scheduler)
     , m_cleanupFrequency(std::move(cleanupFrequency))
     , m_writesUnderway(std::move(writesUnderway))

@@ -38,9 +38,9 @@ public:
     // cache is cleared.
     using WritesUnderway = std::function<bool()>;
 
-    // `documentsFolder` is the folder that holds "WallpaperCache"; the four folders are
+    // `dataFolder` is the folder that holds "WallpaperCache"; the four folders are
     // created and the sweep of old files starts at once.
-    CacheFolder(const QString& documentsFolder, Scheduler& scheduler, CleanupFrequency cleanupFrequency,
+    CacheFolder(const QString& dataFolder, Scheduler& scheduler, CleanupFrequency cleanupFrequency,
                 WritesUnderway writesUnderway, QObject* parent = nullptr);
     ~CacheFolder() override;
 

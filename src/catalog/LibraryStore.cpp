@@ -59,19 +59,19 @@ bool isSoundRecord(const DownloadedItem& item, QString* why)
 }
 } // namespace
 
-LibraryStore::LibraryStore(QString documentsPath, Scheduler& scheduler, GlobalNotificationManager& notices,
+LibraryStore::LibraryStore(QString dataFolder, Scheduler& scheduler, GlobalNotificationManager& notices,
                            MediaProbe& probe, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_notices(notices)
     , m_probe(probe)
 {
-    const QDir documents(QDir::cleanPath(documentsPath));
-    m_downloadsFolderPath = documents.filePath(kDownloadsFolderName);
+    const QDir data(QDir::cleanPath(dataFolder));
+    m_downloadsFolderPath = data.filePath(kDownloadsFolderName);
     m_thumbnailsFolderPath = QDir(m_downloadsFolderPath).filePath(kThumbnailsFolderName);
-    m_downloadsFile = new LibraryFile(documents.filePath(kDownloadsFileName), m_scheduler, this);
-    m_favoritesFile = new LibraryFile(documents.filePath(kFavoritesFileName), m_scheduler, this);
-    m_journal = std::make_shared<DownloadJournal>(documents.filePath(kJournalFileName), m_downloadsFolderPath);
+    m_downloadsFile = new LibraryFile(data.filePath(kDownloadsFileName), m_scheduler, this);
+    m_favoritesFile = new LibraryFile(data.filePath(kFavoritesFileName), m_scheduler, this);
+    m_journal = std::make_shared<DownloadJournal>(data.filePath(kJournalFileName), m_downloadsFolderPath);
     createDirectories();
     loadSavedData();
 }

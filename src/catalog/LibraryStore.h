@@ -31,15 +31,13 @@ class Scheduler;
 // published on the main thread.
 class LibraryStore final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<muralis::DownloadedItem> downloadedItems READ downloadedItems NOTIFY downloadedItemsChanged)
-    Q_PROPERTY(QList<muralis::FavoriteItem> favoriteItems READ favoriteItems NOTIFY favoriteItemsChanged)
 public:
     static constexpr QSize ThumbnailSize{300, 200};
     static constexpr int ThumbnailQuality = 80;
 
-    // `documentsPath` is the folder that holds the two JSON files and "WallpaperDownloads";
+    // `dataFolder` is the folder that holds the two JSON files and "WallpaperDownloads";
     // `probe` measures the files of records that do not tell their size.
-    LibraryStore(QString documentsPath, Scheduler& scheduler, GlobalNotificationManager& notices, MediaProbe& probe,
+    LibraryStore(QString dataFolder, Scheduler& scheduler, GlobalNotificationManager& notices, MediaProbe& probe,
                  QObject* parent = nullptr);
     ~LibraryStore() override;
 

@@ -37,13 +37,6 @@ class GlobalNotificationManager;
 // starting a search cancels the request of the one before.
 class PexelsAPIService final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<muralis::WallpaperItem> wallpapers READ wallpapers NOTIFY wallpapersChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(qint64 currentPage READ currentPage NOTIFY currentPageChanged)
-    Q_PROPERTY(qint64 totalResults READ totalResults NOTIFY totalResultsChanged)
-    Q_PROPERTY(bool hasMorePages READ hasMorePages NOTIFY hasMorePagesChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool isNetworkAvailable READ isNetworkAvailable NOTIFY isNetworkAvailableChanged)
 public:
     static constexpr std::chrono::milliseconds RequestTimeout{30'000};
 
@@ -91,7 +84,6 @@ public:
     qint64 totalResults() const { return m_totalResults; }
     bool hasMorePages() const { return m_hasMorePages; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     bool isNetworkAvailable() const { return m_isNetworkAvailable; }
     // The error behind the last failed search, for diagnostics (the probe).
     const std::optional<PexelsAPIError>& lastError() const { return m_lastError; }

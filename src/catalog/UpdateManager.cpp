@@ -128,12 +128,12 @@ QString describe(UpdateError error)
 
 } // namespace
 
-UpdateManager::UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion,
-                             Scheduler& scheduler, UserDefaults& defaults, UrlOpener& opener,
-                             ApiKeyProvider pexelsApiKey, CheckFrequencyProvider checkFrequency, QObject* parent)
+UpdateManager::UpdateManager(QString updateCheckURL, QString dataFolder, QString currentVersion, Scheduler& scheduler,
+                             UserDefaults& defaults, UrlOpener& opener, ApiKeyProvider pexelsApiKey,
+                             CheckFrequencyProvider checkFrequency, QObject* parent)
     : QObject(parent)
     , m_updateCheckURL(std::move(updateCheckURL))
-    , m_cacheDirectory(QDir(documentsFolder).filePath(QLatin1String(CacheFolderName)))
+    , m_cacheDirectory(QDir(dataFolder).filePath(QLatin1String(CacheFolderName)))
     , m_currentVersion(currentVersion.trimmed().isEmpty() ? QString::fromLatin1(kFallbackVersion) : currentVersion)
     , m_scheduler(scheduler)
     , m_defaults(defaults)
@@ -186,11 +186,6 @@ bool UpdateManager::isNewerVersion(const QString& remote, const QString& current
             return left > right;
     }
     return false;
-}
-
-QVariant UpdateManager::updateInfoValue() const
-{
-    return m_updateInfo ? QVariant::fromValue(*m_updateInfo) : QVariant();
 }
 
 void UpdateManager::loadLastCheckDate()

@@ -24,11 +24,6 @@ class UserDefaults;
 // that shows the photographer credit.
 class UpdateManager final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isCheckingUpdate READ isCheckingUpdate NOTIFY isCheckingUpdateChanged)
-    Q_PROPERTY(bool hasNewVersion READ hasNewVersion NOTIFY hasNewVersionChanged)
-    Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY latestVersionChanged)
-    Q_PROPERTY(QVariant updateInfo READ updateInfoValue NOTIFY updateInfoChanged)
-    Q_PROPERTY(QDateTime lastCheckDate READ lastCheckDate NOTIFY lastCheckDateChanged)
 
 public:
     static constexpr auto LastCheckDateKey = "LastUpdateCheckDate";
@@ -54,7 +49,7 @@ public:
 
     // `updateCheckURL` empty: no service is configured and every check ends with
     // a network error without sending anything.
-    UpdateManager(QString updateCheckURL, QString documentsFolder, QString currentVersion, Scheduler& scheduler,
+    UpdateManager(QString updateCheckURL, QString dataFolder, QString currentVersion, Scheduler& scheduler,
                   UserDefaults& defaults, UrlOpener& opener, ApiKeyProvider pexelsApiKey,
                   CheckFrequencyProvider checkFrequency, QObject* parent = nullptr);
 
@@ -73,7 +68,6 @@ public:
     bool hasNewVersion() const { return m_hasNewVersion; }
     QString latestVersion() const { return m_latestVersion; }
     const std::optional<UpdateInfo>& updateInfo() const { return m_updateInfo; }
-    QVariant updateInfoValue() const;
     QDateTime lastCheckDate() const { return m_lastCheckDate; }
     const std::optional<CheckFailure>& lastFailure() const { return m_lastFailure; }
 

@@ -24,7 +24,6 @@ class UserDefaults;
 // resource ":/strings/<code>.json" the first time a lookup needs it.
 class LocalizationManager final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(SupportedLanguage currentLanguage READ currentLanguage NOTIFY currentLanguageChanged)
 public:
     // Declaration order is the order of the language menu.
     enum class SupportedLanguage {

@@ -27,7 +27,6 @@ const QString SettingsManager::CacheCleanupFrequencyKey = QStringLiteral("CacheC
 const QString SettingsManager::EnergySavingModeKey = QStringLiteral("EnergySavingMode");
 const QString SettingsManager::VideoWallpaperFrameRateKey = QStringLiteral("VideoWallpaperFrameRate");
 const QString SettingsManager::DynamicWallpaperVolumeKey = QStringLiteral("DynamicWallpaperVolume");
-const QString SettingsManager::ShowDockIconKey = QStringLiteral("ShowDockIcon");
 const QString SettingsManager::LaunchAtLoginKey = QStringLiteral("LaunchAtLogin");
 const QString SettingsManager::PexelsApiKeyKey = QStringLiteral("PexelsApiKey");
 const QString SettingsManager::ApiKeyInKeyringKey = QStringLiteral("ApiKeyInKeyring");
@@ -35,7 +34,6 @@ const QString SettingsManager::AutoCheckUpdateKey = QStringLiteral("AutoCheckUpd
 const QString SettingsManager::UpdateCheckFrequencyKey = QStringLiteral("UpdateCheckFrequency");
 const QString SettingsManager::IntelligentWallpaperControlKey = QStringLiteral("IntelligentWallpaperControl");
 const QString SettingsManager::HideDesktopIconsKey = QStringLiteral("HideDesktopIcons");
-const QString SettingsManager::ImprovedMenuBarSyncKey = QStringLiteral("improvedMenuBarSync");
 
 namespace {
 const QString kLocalWallpaperFolderName = QStringLiteral("ovelo_wallpapers");
@@ -155,17 +153,16 @@ bool isBlank(const QString& text)
 } // namespace
 
 SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
-                                 const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,
+                                 const QString& dataFolder, LoginItems& loginItems, FilePanels& filePanels,
                                  QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_keys(keys)
     , m_notices(notices)
-    , m_documentsFolder(documentsFolder)
     , m_loginItems(loginItems)
     , m_filePanels(filePanels)
 {
-    const QString localFolder = QDir(documentsFolder).filePath(kLocalWallpaperFolderName);
+    const QString localFolder = QDir(dataFolder).filePath(kLocalWallpaperFolderName);
     m_localWallpaperPath = QUrl::fromLocalFile(localFolder);
     m_downloadPath = QUrl::fromLocalFile(QDir(localFolder).filePath(kDownloadFolderName));
     loadSettings();
@@ -220,11 +217,6 @@ void SettingsManager::setDynamicWallpaperVolume(double value)
     assign(this, m_dynamicWallpaperVolume, volume, &SettingsManager::dynamicWallpaperVolumeChanged);
 }
 
-void SettingsManager::setShowDockIcon(bool value)
-{
-    assign(this, m_showDockIcon, value, &SettingsManager::showDockIconChanged);
-}
-
 void SettingsManager::setLaunchAtLogin(bool value)
 {
     assign(this, m_launchAtLogin, value, &SettingsManager::launchAtLoginChanged);
@@ -255,11 +247,6 @@ void SettingsManager::setIntelligentWallpaperControl(bool value)
 void SettingsManager::setHideDesktopIcons(bool value)
 {
     assign(this, m_hideDesktopIcons, value, &SettingsManager::hideDesktopIconsChanged);
-}
-
-void SettingsManager::setImprovedMenuBarSync(bool value)
-{
-    assign(this, m_improvedMenuBarSync, value, &SettingsManager::improvedMenuBarSyncChanged);
 }
 
 // MARK: - Loading and saving
@@ -348,14 +335,12 @@ void SettingsManager::readStoredValues()
         if (!m_restoring)
             m_defaults.setValue(DynamicWallpaperVolumeKey, 0.0);
     }
-    setShowDockIcon(readBoolean(ShowDockIconKey, true));
     setLaunchAtLogin(readBoolean(LaunchAtLoginKey, true));
     setAutoCheckUpdate(readBoolean(AutoCheckUpdateKey, true));
     readOption(m_defaults, UpdateCheckFrequencyKey, m_updateCheckFrequency, this,
                &SettingsManager::updateCheckFrequencyChanged);
     setIntelligentWallpaperControl(readBoolean(IntelligentWallpaperControlKey, true));
     setHideDesktopIcons(readBoolean(HideDesktopIconsKey, false));
-    setImprovedMenuBarSync(readBoolean(ImprovedMenuBarSyncKey, true));
 }
 
 void SettingsManager::watchSaves()
@@ -388,14 +373,12 @@ void SettingsManager::saveSettings()
     m_defaults.setValue(EnergySavingModeKey, rawValue(m_energySavingMode));
     m_defaults.setValue(VideoWallpaperFrameRateKey, rawValue(m_videoWallpaperFrameRate));
     m_defaults.setValue(DynamicWallpaperVolumeKey, m_dynamicWallpaperVolume);
-    m_defaults.setValue(ShowDockIconKey, m_showDockIcon);
     m_defaults.setValue(LaunchAtLoginKey, m_launchAtLogin);
     storeApiKey();
     m_defaults.setValue(AutoCheckUpdateKey, m_autoCheckUpdate);
     m_defaults.setValue(UpdateCheckFrequencyKey, rawValue(m_updateCheckFrequency));
     m_defaults.setValue(IntelligentWallpaperControlKey, m_intelligentWallpaperControl);
     m_defaults.setValue(HideDesktopIconsKey, m_hideDesktopIcons);
-    m_defaults.setValue(ImprovedMenuBarSyncKey, m_improvedMenuBarSync);
 
     qCDebug(lcSettings).noquote() << "Settings saved";
     if (updateLaunchAtLogin())

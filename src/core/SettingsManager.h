@@ -18,39 +18,11 @@ class LoginItems;
 class Scheduler;
 class UserDefaults;
 
-// The user's 17 settings. Changing a property only changes the value in memory (and
+// The user's 15 settings. Changing a property only changes the value in memory (and
 // signals when it differs); saveSettings() writes them all. The catalogue API key is
 // kept in the keyring, never in the preferences file.
 class SettingsManager final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(WallpaperChangeFrequency wallpaperChangeFrequency READ wallpaperChangeFrequency WRITE
-                   setWallpaperChangeFrequency NOTIFY wallpaperChangeFrequencyChanged)
-    Q_PROPERTY(WallpaperChangeMode wallpaperChangeMode READ wallpaperChangeMode WRITE setWallpaperChangeMode NOTIFY
-                   wallpaperChangeModeChanged)
-    Q_PROPERTY(WallpaperSourceSet wallpaperSources READ wallpaperSources WRITE setWallpaperSources NOTIFY
-                   wallpaperSourcesChanged)
-    Q_PROPERTY(QUrl downloadPath READ downloadPath WRITE setDownloadPath NOTIFY downloadPathChanged)
-    Q_PROPERTY(
-        QUrl localWallpaperPath READ localWallpaperPath WRITE setLocalWallpaperPath NOTIFY localWallpaperPathChanged)
-    Q_PROPERTY(CacheCleanupFrequency cacheCleanupFrequency READ cacheCleanupFrequency WRITE setCacheCleanupFrequency
-                   NOTIFY cacheCleanupFrequencyChanged)
-    Q_PROPERTY(EnergySavingMode energySavingMode READ energySavingMode WRITE setEnergySavingMode NOTIFY
-                   energySavingModeChanged)
-    Q_PROPERTY(VideoFrameRate videoWallpaperFrameRate READ videoWallpaperFrameRate WRITE setVideoWallpaperFrameRate
-                   NOTIFY videoWallpaperFrameRateChanged)
-    Q_PROPERTY(double dynamicWallpaperVolume READ dynamicWallpaperVolume WRITE setDynamicWallpaperVolume NOTIFY
-                   dynamicWallpaperVolumeChanged)
-    Q_PROPERTY(bool showDockIcon READ showDockIcon WRITE setShowDockIcon NOTIFY showDockIconChanged)
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
-    Q_PROPERTY(QString pexelsApiKey READ pexelsApiKey WRITE setPexelsApiKey NOTIFY pexelsApiKeyChanged)
-    Q_PROPERTY(bool autoCheckUpdate READ autoCheckUpdate WRITE setAutoCheckUpdate NOTIFY autoCheckUpdateChanged)
-    Q_PROPERTY(UpdateCheckFrequency updateCheckFrequency READ updateCheckFrequency WRITE setUpdateCheckFrequency NOTIFY
-                   updateCheckFrequencyChanged)
-    Q_PROPERTY(bool intelligentWallpaperControl READ intelligentWallpaperControl WRITE setIntelligentWallpaperControl
-                   NOTIFY intelligentWallpaperControlChanged)
-    Q_PROPERTY(bool hideDesktopIcons READ hideDesktopIcons WRITE setHideDesktopIcons NOTIFY hideDesktopIconsChanged)
-    Q_PROPERTY(bool improvedMenuBarSync READ improvedMenuBarSync WRITE setImprovedMenuBarSync NOTIFY
-                   improvedMenuBarSyncChanged)
 public:
     // Preference keys, one per setting. The API key's name is its keyring entry.
     static const QString WallpaperChangeFrequencyKey;
@@ -62,7 +34,6 @@ public:
     static const QString EnergySavingModeKey;
     static const QString VideoWallpaperFrameRateKey;
     static const QString DynamicWallpaperVolumeKey;
-    static const QString ShowDockIconKey;
     static const QString LaunchAtLoginKey;
     static const QString PexelsApiKeyKey;
     // True once a key has been saved in the keyring: only then is the keyring read.
@@ -71,14 +42,13 @@ public:
     static const QString UpdateCheckFrequencyKey;
     static const QString IntelligentWallpaperControlKey;
     static const QString HideDesktopIconsKey;
-    static const QString ImprovedMenuBarSyncKey;
 
     static constexpr double MaximumVolume = 100.0;
 
-    // `documentsFolder`: the program's data folder, home of the default folders.
+    // `dataFolder`: the program's data folder, home of the default folders.
     // `loginItems` and `filePanels` serve the operations below. Creation loads the settings.
     SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
-                    const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,
+                    const QString& dataFolder, LoginItems& loginItems, FilePanels& filePanels,
                     QObject* parent = nullptr);
 
     WallpaperChangeFrequency wallpaperChangeFrequency() const { return m_wallpaperChangeFrequency; }
@@ -90,14 +60,12 @@ public:
     EnergySavingMode energySavingMode() const { return m_energySavingMode; }
     VideoFrameRate videoWallpaperFrameRate() const { return m_videoWallpaperFrameRate; }
     double dynamicWallpaperVolume() const { return m_dynamicWallpaperVolume; }
-    bool showDockIcon() const { return m_showDockIcon; }
     bool launchAtLogin() const { return m_launchAtLogin; }
     QString pexelsApiKey() const { return m_pexelsApiKey; }
     bool autoCheckUpdate() const { return m_autoCheckUpdate; }
     UpdateCheckFrequency updateCheckFrequency() const { return m_updateCheckFrequency; }
     bool intelligentWallpaperControl() const { return m_intelligentWallpaperControl; }
     bool hideDesktopIcons() const { return m_hideDesktopIcons; }
-    bool improvedMenuBarSync() const { return m_improvedMenuBarSync; }
 
     void setWallpaperChangeFrequency(WallpaperChangeFrequency value);
     void setWallpaperChangeMode(WallpaperChangeMode value);
@@ -109,14 +77,12 @@ public:
     void setVideoWallpaperFrameRate(VideoFrameRate value);
     // Kept within 0 to 100.
     void setDynamicWallpaperVolume(double value);
-    void setShowDockIcon(bool value);
     void setLaunchAtLogin(bool value);
     void setPexelsApiKey(const QString& value);
     void setAutoCheckUpdate(bool value);
     void setUpdateCheckFrequency(UpdateCheckFrequency value);
     void setIntelligentWallpaperControl(bool value);
     void setHideDesktopIcons(bool value);
-    void setImprovedMenuBarSync(bool value);
 
     // The two folders as local paths.
     QString downloadFolder() const { return m_downloadPath.toLocalFile(); }
@@ -162,14 +128,12 @@ signals:
     void energySavingModeChanged();
     void videoWallpaperFrameRateChanged();
     void dynamicWallpaperVolumeChanged();
-    void showDockIconChanged();
     void launchAtLoginChanged();
     void pexelsApiKeyChanged();
     void autoCheckUpdateChanged();
     void updateCheckFrequencyChanged();
     void intelligentWallpaperControlChanged();
     void hideDesktopIconsChanged();
-    void improvedMenuBarSyncChanged();
     // After every save of the settings (the video wallpaper then follows the
     // intelligent control switch).
     void settingsSaved();
@@ -199,7 +163,6 @@ private:
     UserDefaults& m_defaults;
     CredentialStore& m_keys;
     GlobalNotificationManager& m_notices;
-    QString m_documentsFolder;
     LoginItems& m_loginItems;
     FilePanels& m_filePanels;
     bool chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&));
@@ -213,14 +176,12 @@ private:
     EnergySavingMode m_energySavingMode = EnergySavingMode::balanced;
     VideoFrameRate m_videoWallpaperFrameRate = VideoFrameRate::full;
     double m_dynamicWallpaperVolume = 0.0;
-    bool m_showDockIcon = true;
     bool m_launchAtLogin = true;
     QString m_pexelsApiKey;
     bool m_autoCheckUpdate = true;
     UpdateCheckFrequency m_updateCheckFrequency = UpdateCheckFrequency::weekly;
     bool m_intelligentWallpaperControl = true;
     bool m_hideDesktopIcons = false;
-    bool m_improvedMenuBarSync = true;
 
     // The keyring read of the API key is under way; a save waits for it, so that an
     // early save never overwrites the stored key with an empty one.

@@ -22,9 +22,6 @@ class UserDefaults;
 // one is not offered the switch.
 class DesktopIconManager final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isDesktopIconsHidden READ isDesktopIconsHidden WRITE setDesktopIconsHidden NOTIFY
-                   isDesktopIconsHiddenChanged)
-    Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY availabilityChanged)
 public:
     // How one attempt to bring the desktop in line with the flag ended.
     enum class Outcome {

@@ -15,8 +15,6 @@ class Scheduler;
 // change of the screen configuration. Also turns a target into its screens.
 class DisplayManager final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<DisplayInfo> availableDisplays READ availableDisplays NOTIFY availableDisplaysChanged)
-    Q_PROPERTY(bool hasMultipleDisplays READ hasMultipleDisplays NOTIFY hasMultipleDisplaysChanged)
 public:
     DisplayManager(Displays& displays, Scheduler& scheduler, QObject* parent = nullptr);
 

@@ -12,7 +12,7 @@ GStreamerWallpaperPlayer::GStreamerWallpaperPlayer(std::shared_ptr<WallpaperPipe
     connect(m_pipeline.get(), &WallpaperPipeline::stateChanged, this, &WallpaperPlayer::statusChanged);
     connect(m_pipeline.get(), &WallpaperPipeline::playbackFailed, this, [this](const QString& message) {
         m_lastError = message;
-        emit failedToPlayToEnd(message);
+        emit playbackFailed(message);
     });
     connect(m_pipeline.get(), &WallpaperPipeline::framesRanOut, this, [this] {
         m_lastError = m_pipeline->errorString();
@@ -22,22 +22,22 @@ GStreamerWallpaperPlayer::GStreamerWallpaperPlayer(std::shared_ptr<WallpaperPipe
 
 GStreamerWallpaperPlayer::~GStreamerWallpaperPlayer()
 {
-    removeItem();
+    release();
 }
 
 WallpaperPlayer::Status GStreamerWallpaperPlayer::status() const
 {
     if (!m_pipeline)
-        return m_lastError.isEmpty() ? Status::unknown : Status::failed;
+        return m_lastError.isEmpty() ? Status::notReady : Status::failed;
     switch (m_pipeline->state()) {
     case WallpaperPipeline::State::loading:
-        return Status::unknown;
+        return Status::notReady;
     case WallpaperPipeline::State::ready:
-        return Status::readyToPlay;
+        return Status::ready;
     case WallpaperPipeline::State::failed:
         return Status::failed;
     }
-    return Status::unknown;
+    return Status::notReady;
 }
 
 QString GStreamerWallpaperPlayer::errorString() const
@@ -66,14 +66,7 @@ bool GStreamerWallpaperPlayer::isPlaying() const
     return m_playing && m_pipeline && m_pipeline->state() == WallpaperPipeline::State::ready;
 }
 
-void GStreamerWallpaperPlayer::restartFromBeginning()
-{
-    if (m_pipeline)
-        m_pipeline->restart();
-    play();
-}
-
-void GStreamerWallpaperPlayer::removeItem()
+void GStreamerWallpaperPlayer::release()
 {
     m_playing = false;
     if (!m_pipeline)

@@ -8,9 +8,9 @@
 namespace muralis {
 
 // A wallpaper player on a GStreamer pipeline that it may share with the players of
-// the same file on other screens. The pipeline loops by itself, seamlessly, so this
-// player never reports the end of a pass. Sound goes out only once a volume above
-// zero is set, so a silent wallpaper needs no audio device.
+// the same file on other screens. The pipeline loops by itself, seamlessly. Sound
+// goes out only once a volume above zero is set, so a silent wallpaper needs no
+// audio device.
 class GStreamerWallpaperPlayer final : public WallpaperPlayer {
     Q_OBJECT
 public:
@@ -22,8 +22,7 @@ public:
     void play() override;
     void pause() override;
     bool isPlaying() const override;
-    void restartFromBeginning() override;
-    void removeItem() override;
+    void release() override;
     void setVolume(float volume) override;
     float volume() const override { return m_volume; }
     void setFrameStep(int step) override;
@@ -36,7 +35,7 @@ public:
     // Shows the last frame again after the surface's contents were lost.
     void exposeWindow();
 
-    // The pipeline this player draws from; null once the item is removed.
+    // The pipeline this player draws from; null once released.
     WallpaperPipeline* pipeline() const { return m_pipeline.get(); }
     WallpaperPipeline::FrameStats frameStats() const;
 

@@ -180,7 +180,7 @@ void VideoWallpaperManager::createWallpaper(const std::shared_ptr<ScreenLoad>& l
     m_scheduler.runLater(LoadTimeout, this, [this, load] { loadTimedOut(load); });
 
     // A video that is already ready or already failed acts now; the watch only sees later changes.
-    if (load->player->status() != WallpaperPlayer::Status::unknown)
+    if (load->player->status() != WallpaperPlayer::Status::notReady)
         itemStatusChanged(load);
 }
 
@@ -189,7 +189,7 @@ void VideoWallpaperManager::itemStatusChanged(const std::shared_ptr<ScreenLoad>&
     if (load->handled)
         return;
     switch (load->player->status()) {
-    case WallpaperPlayer::Status::unknown:
+    case WallpaperPlayer::Status::notReady:
         qCDebug(lcVideo).noquote() << QStringLiteral("The video is still loading");
         return;
     case WallpaperPlayer::Status::failed: {
@@ -199,7 +199,7 @@ void VideoWallpaperManager::itemStatusChanged(const std::shared_ptr<ScreenLoad>&
         finishScreen(load, false, message);
         return;
     }
-    case WallpaperPlayer::Status::readyToPlay:
+    case WallpaperPlayer::Status::ready:
         qCDebug(lcVideo).noquote() << QStringLiteral("The video loaded for screen %1").arg(load->position + 1);
         createWallpaperWindow(load);
         return;
@@ -208,7 +208,7 @@ void VideoWallpaperManager::itemStatusChanged(const std::shared_ptr<ScreenLoad>&
 
 void VideoWallpaperManager::loadTimedOut(const std::shared_ptr<ScreenLoad>& load)
 {
-    if (load->handled || !load->player || load->player->status() != WallpaperPlayer::Status::unknown)
+    if (load->handled || !load->player || load->player->status() != WallpaperPlayer::Status::notReady)
         return;
     qCWarning(lcVideo).noquote() << kTimedOut;
     finishScreen(load, false, kTimedOut);
@@ -221,7 +221,7 @@ void VideoWallpaperManager::finishScreen(const std::shared_ptr<ScreenLoad>& load
     QObject::disconnect(load->statusWatch);
     m_loading.removeAll(load);
     if (!success && load->player) {
-        load->player->removeItem();
+        load->player->release();
         load->player.reset(); // a failed or abandoned video keeps no decoder alive
     }
     collectScreenResult(load->start, load->position, success, std::move(message));
@@ -260,12 +260,9 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     m_displayScreens.insert(id, load->screen);
 
     QPointer<WallpaperPlayer> weakPlayer(player.get());
-    m_playerObservers.append(connect(player.get(), &WallpaperPlayer::playedToEnd, this,
-                                     [this, weakPlayer] { restartAtEnd(weakPlayer.data()); }));
-    m_playerObservers.append(
-        connect(player.get(), &WallpaperPlayer::failedToPlayToEnd, this, [](const QString& message) {
-            qCWarning(lcVideo).noquote() << QStringLiteral("Playback error: ") + message;
-        }));
+    m_playerObservers.append(connect(player.get(), &WallpaperPlayer::playbackFailed, this, [](const QString& message) {
+        qCWarning(lcVideo).noquote() << QStringLiteral("Playback error: ") + message;
+    }));
     m_playerObservers.append(
         connect(player.get(), &WallpaperPlayer::ranOutOfFrames, this,
                 [this, weakPlayer, filePath = load->start->filePath] { ranOutOfFrames(weakPlayer.data(), filePath); }));
@@ -297,14 +294,6 @@ void VideoWallpaperManager::createWallpaperWindow(const std::shared_ptr<ScreenLo
     qCDebug(lcVideo).noquote()
         << QStringLiteral("The video wallpaper window of screen %1 is up").arg(load->position + 1);
     finishScreen(load, true, std::nullopt);
-}
-
-void VideoWallpaperManager::restartAtEnd(WallpaperPlayer* player)
-{
-    if (!player)
-        return;
-    qCDebug(lcVideo).noquote() << QStringLiteral("The video reached its end; it starts again");
-    player->restartFromBeginning();
 }
 
 void VideoWallpaperManager::ranOutOfFrames(WallpaperPlayer* player, const QString& filePath)
@@ -405,7 +394,7 @@ void VideoWallpaperManager::tearDown()
 {
     for (const auto& player : m_players) {
         player->pause();
-        player->removeItem();
+        player->release();
     }
     for (const auto& window : m_wallpaperWindows)
         window->close();

@@ -148,7 +148,6 @@ private:
     void itemStatusChanged(const std::shared_ptr<ScreenLoad>& load);
     void loadTimedOut(const std::shared_ptr<ScreenLoad>& load);
     void createWallpaperWindow(const std::shared_ptr<ScreenLoad>& load);
-    void restartAtEnd(WallpaperPlayer* player);
     void ranOutOfFrames(WallpaperPlayer* player, const QString& filePath);
     // Ends the video; `forget` also forgets it (the user replaced it), otherwise it
     // still plays again at the next start (the screens changed, a new start).

@@ -188,7 +188,7 @@ void VideoWallpaperManager::endDisplay(quint32 displayID)
     if (player) {
         QObject::disconnect(player, nullptr, this, nullptr);
         player->pause();
-        player->removeItem();
+        player->release();
     }
     if (window)
         window->close();

@@ -109,7 +109,6 @@ void WallpaperManager::setLocalFileAsWallpaper(const QString& filePath, const Di
         deliver(std::move(completion), {Result::Outcome::failed, L(*problem)});
         return;
     }
-    // Linux has no cloud placeholders: every file that exists is local.
     if (FileNames::sizeOf(filePath) == 0) {
         qCWarning(lcEngine).noquote() << QStringLiteral("The file is empty");
         fail("file_corrupted_empty");

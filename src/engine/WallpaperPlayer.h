@@ -5,14 +5,14 @@
 
 namespace muralis {
 
-// One player of a video wallpaper: it loads its file as soon as it is made,
-// plays without sound unless a volume above zero is set, and reports the end of
-// each pass so that the owner can loop it (a player that loops seamlessly by
-// itself never reports an end).
+// One player of a video wallpaper: it loads its file as soon as it is made, loops
+// it by itself, seamlessly, and plays without sound unless a volume above zero is
+// set.
 class WallpaperPlayer : public QObject {
     Q_OBJECT
 public:
-    enum class Status { unknown, readyToPlay, failed };
+    // notReady: still loading, or released without an error.
+    enum class Status { notReady, ready, failed };
 
     using QObject::QObject;
     ~WallpaperPlayer() override = default;
@@ -23,11 +23,11 @@ public:
 
     virtual void play() = 0;
     virtual void pause() = 0;
+    // Playing, and ready to: false before the video loaded and after a release.
     virtual bool isPlaying() const = 0;
-    // Seeks to the start and plays again.
-    virtual void restartFromBeginning() = 0;
-    // Stops and lets go of the video; the player plays nothing afterwards.
-    virtual void removeItem() = 0;
+    // Stops and lets go of the video; the player plays nothing afterwards and
+    // reports no more changes.
+    virtual void release() = 0;
 
     // 0.0 (silent) to 1.0.
     virtual void setVolume(float volume) = 0;
@@ -39,8 +39,8 @@ public:
 
 signals:
     void statusChanged();
-    void playedToEnd();
-    void failedToPlayToEnd(const QString& message);
+    // Playback stopped on an error (a file that can no longer be decoded).
+    void playbackFailed(const QString& message);
     // The file no longer holds its video: a pass of the loop brought no frame at all
     // (the file was emptied or cut short while it played). Playback has ended.
     void ranOutOfFrames();

@@ -4,9 +4,8 @@
 
 namespace muralis {
 
-// Where the program keeps its files. The "documents folder" of the program is its
-// private data folder (~/.local/share/muralis); the user's own Documents folder is
-// never written.
+// Where the program keeps its files. Its own files live in its private data folder
+// (~/.local/share/muralis); the user's own Documents folder is never written.
 namespace Places {
 QString dataFolder();      // ~/.local/share/muralis
 QString configFolder();    // ~/.config/muralis

@@ -16,7 +16,6 @@
 #include "engine/DesktopIconManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/fake/FakeActivationPolicy.h"
 #include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeSystemNotifier.h"
 #include "platform/fake/FakeSystemTray.h"
@@ -33,12 +32,11 @@ namespace muralis::test {
 struct FakeProgram : ProgramRig {
     explicit FakeProgram(ServicesRig::Options options = {}) : ProgramRig(std::move(options))
     {
-        rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+        rig.videoBackend.initialStatus = WallpaperPlayer::Status::ready;
     }
 
     FakeScheduler& scheduler = rig.scheduler;
     FakeSystemNotifier& notifier = rig.notifier;
-    FakeActivationPolicy& policy = rig.policy;
     FakeSystemTray& tray = rig.tray;
     PageRegistry pages; // every page an empty panel
     // The owner of the main window the delegates are handed.

@@ -18,7 +18,6 @@ namespace tst_appdelegate {
 using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
-using Mode = ActivationPolicy::Mode;
 
 namespace {
 enum class WindowState { open, closed, neverOpened };
@@ -53,7 +52,7 @@ private slots:
         QVERIFY(delegate->trayMenu());
         QCOMPARE(delegate->trayIcon()->toolTip(), L(QStringLiteral("app_name")));
         QVERIFY(!delegate->trayIcon()->icon().isNull());
-        QCOMPARE(program.policy.requests, QList<Mode>{Mode::regular});
+        QVERIFY(delegate->isInForegroundMode());
         QCOMPARE(program.backgroundEntries, 0);
         QVERIFY(!program.monitoring()); // no video plays: nothing to pause
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
@@ -141,7 +140,6 @@ private slots:
         QVERIFY(delegate->isInForegroundMode()); // only after 0.1 s
         program.scheduler.advance(100ms);
         QVERIFY(!delegate->isInForegroundMode());
-        QCOMPARE(program.policy.requests.last(), Mode::accessory);
         QCOMPARE(program.backgroundEntries, 1);
         // The application's "last window closed" of the same close announces nothing more.
         delegate->onLastWindowClosed();
@@ -226,7 +224,7 @@ private slots:
         program.scheduler.advance(1s);
         QVERIFY(window->isVisible());
         QVERIFY(delegate->isInForegroundMode());
-        QVERIFY(!program.policy.requests.contains(Mode::accessory));
+        QCOMPARE(program.backgroundEntries, 0);
 
         // And the other way round: reopened, then closed again before the old switch was due.
         window->close();
@@ -235,7 +233,7 @@ private slots:
         window->close();
         program.scheduler.advance(1s);
         QVERIFY(!delegate->isInForegroundMode());
-        QCOMPARE(program.policy.requests.count(Mode::accessory), 1);
+        QCOMPARE(program.backgroundEntries, 1);
     }
 
     void refusedCloseKeepsForeground()
@@ -290,7 +288,7 @@ private slots:
         program.scheduler.advance(100ms);
         if (!stays) {
             QCOMPARE(program.terminations.size(), 1);
-            QVERIFY(!program.policy.requests.contains(Mode::accessory));
+            QCOMPARE(program.backgroundEntries, 0);
             QVERIFY(program.notifier.messages.isEmpty());
             return;
         }

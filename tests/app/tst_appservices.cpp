@@ -163,7 +163,7 @@ void TestAppServices::videoWallpaperPlaysAgainAfterARestart()
     const auto start = [](ServicesRig& rig) {
         rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
                                  FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1920, 1080})});
-        rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+        rig.videoBackend.initialStatus = WallpaperPlayer::Status::ready;
         rig.scheduler.runPending();
     };
 
@@ -214,7 +214,7 @@ void TestAppServices::coveredDesktopIconsAreToldOnce()
         JsonUserDefaults defaults(preferences);
         ServicesRig rig(ServicesRig::Options{.defaults = &defaults, .videoHidesDesktopIcons = hidesIcons});
         rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080})});
-        rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+        rig.videoBackend.initialStatus = WallpaperPlayer::Status::ready;
         rig.scheduler.runPending();
         VideoWallpaperManager& video = rig.app().videoWallpapers();
         for (int round = 0; round < 2; ++round) {

@@ -220,11 +220,14 @@ void TestContentView::hostWindowGetsTheMinimumSize()
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ContentView(MenuItem::wallpapers, m_noPages, m_context, scheduler));
-    window.show();
-    scheduler.runPending();
-    scheduler.advance(99ms);
     QCOMPARE(window.minimumSize(), QSize(800, 500));
-    scheduler.advance(1ms);
+    // As it shows, with no turn of the event loop in between.
+    window.show();
+    QCOMPARE(window.minimumSize(), QSize(ContentView::MinimumWidth, ContentView::MinimumHeight));
+    // Lowered while hidden, it is raised again at the next showing.
+    window.hide();
+    window.setMinimumSize(800, 500);
+    window.show();
     QCOMPARE(window.minimumSize(), QSize(ContentView::MinimumWidth, ContentView::MinimumHeight));
 }
 
@@ -237,7 +240,7 @@ void TestContentView::hiddenHostWindowIsLeftAlone()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(new ContentView(MenuItem::wallpapers, m_noPages, m_context, scheduler));
-    scheduler.advance(200ms);
+    scheduler.advance(1s);
     QCOMPARE(window.minimumSize(), QSize(1000, 700));
 }
 

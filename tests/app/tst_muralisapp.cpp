@@ -282,7 +282,7 @@ void TestMuralisApp::videoWhoseDisplayWentAwayIsToldWhereTheUserSeesIt()
 {
     QFETCH(bool, windowOpen);
     AppRig f;
-    f.rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+    f.rig.videoBackend.initialStatus = WallpaperPlayer::Status::ready;
     const auto left = FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080});
     const auto right = FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024});
     f.rig.displays.setScreens({left, right});
@@ -339,7 +339,7 @@ void TestMuralisApp::displayChoiceIsTheWindowsAndEndsWithThem()
 void TestMuralisApp::videoOverTheDesktopsIconsIsToldOnce()
 {
     AppRig f;
-    f.rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+    f.rig.videoBackend.initialStatus = WallpaperPlayer::Status::ready;
     VideoWallpaperManager& video = f.rig.app().videoWallpapers();
     const QString clip = f.data.filePath(QStringLiteral("beach.mp4"));
     QFile file(clip);

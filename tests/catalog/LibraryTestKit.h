@@ -101,19 +101,19 @@ public:
 
     explicit LibraryRig(Clock clock = Clock::virtualTime) : m_clock(clock)
     {
-        QDir().mkpath(documents());
+        QDir().mkpath(dataFolder());
         QImage frame(16, 9, QImage::Format_RGB32);
         frame.fill(Qt::darkCyan);
         probe.setVideoContent(fakeClip(), QSize(1920, 1080), 12'000, frame);
         displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Main"), {0, 0, 1920, 1080})});
     }
 
-    QString documents() const { return root.filePath(QStringLiteral("documents")); }
-    QString downloads() const { return documents() + QStringLiteral("/WallpaperDownloads"); }
+    QString dataFolder() const { return root.filePath(QStringLiteral("data")); }
+    QString downloads() const { return dataFolder() + QStringLiteral("/WallpaperDownloads"); }
     QString thumbnails() const { return downloads() + QStringLiteral("/Thumbnails"); }
-    QString downloadsFile() const { return documents() + QStringLiteral("/downloaded_items.json"); }
-    QString favoritesFile() const { return documents() + QStringLiteral("/favorite_items.json"); }
-    QString journalFile() const { return documents() + QStringLiteral("/downloads_in_flight.json"); }
+    QString downloadsFile() const { return dataFolder() + QStringLiteral("/downloaded_items.json"); }
+    QString favoritesFile() const { return dataFolder() + QStringLiteral("/favorite_items.json"); }
+    QString journalFile() const { return dataFolder() + QStringLiteral("/downloads_in_flight.json"); }
 
     // Makes the store and its download queue (with `mediaProbe`, else the rig's fake
     // one) and waits until both files are read.
@@ -121,11 +121,11 @@ public:
     {
         close();
         MediaProbe& media = mediaProbe ? *mediaProbe : probe;
-        store = std::make_unique<LibraryStore>(documents(), storeScheduler(), notices, media);
+        store = std::make_unique<LibraryStore>(dataFolder(), storeScheduler(), notices, media);
         queue = std::make_unique<DownloadQueue>(
             *store, storeScheduler(), [this] { return displayManager.mainScreen(); }, media);
         cacheFolder = std::make_unique<CacheFolder>(
-            documents(), storeScheduler(), [] { return CacheCleanupFrequency::never; }, [] { return false; });
+            dataFolder(), storeScheduler(), [] { return CacheCleanupFrequency::never; }, [] { return false; });
         previews = std::make_unique<PreviewVideos>(*cacheFolder, storeScheduler());
         downloadNotices = std::make_unique<DownloadNotices>(
             *queue, *previews, notices, localization, [this](const QString& itemId, const QString& resolution) {

@@ -775,7 +775,7 @@ void TestDownloadQueue::unplaceableFileIsReportedInTheInterfaceLanguage()
     TestHttpServer server;
     servePhoto(server);
     LibraryRig rig;
-    FullDisk listDisk(rig.documents());
+    FullDisk listDisk(rig.dataFolder());
     if (!listDisk.mounted())
         QSKIP("This system does not let the test mount a small file system");
     QVERIFY(QDir().mkpath(rig.downloads()));
@@ -926,7 +926,7 @@ void TestDownloadQueue::anotherProcessesStartSparesADownloadInFlight()
 
     QProcess other;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kOtherStart), rig.documents());
+    environment.insert(QString::fromLatin1(kOtherStart), rig.dataFolder());
     other.setProcessEnvironment(environment);
     other.setProcessChannelMode(QProcess::ForwardedChannels);
     other.start(QCoreApplication::applicationFilePath(),
@@ -1094,7 +1094,7 @@ void TestDownloadQueue::recordThatCannotBeSavedLeavesNoFile()
     std::optional<FullDisk> listDisk;
     std::optional<FullDisk> mediaDisk;
     if (fullDisk) {
-        if (!listDisk.emplace(rig.documents()).mounted())
+        if (!listDisk.emplace(rig.dataFolder()).mounted())
             QSKIP("This system does not let the test mount a small file system");
         QVERIFY(QDir().mkpath(rig.downloads()));
         QVERIFY(mediaDisk.emplace(rig.downloads(), QStringLiteral("4m")).mounted());
@@ -1373,7 +1373,7 @@ void TestDownloadQueue::unrecordedFileOfTheDownloadsNameStays()
     std::optional<FullDisk> listDisk;
     std::optional<FullDisk> mediaDisk;
     if (list == u"full disk") {
-        if (!listDisk.emplace(rig.documents()).mounted())
+        if (!listDisk.emplace(rig.dataFolder()).mounted())
             QSKIP("This system does not let the test mount a small file system");
         QVERIFY(QDir().mkpath(rig.downloads()));
         QVERIFY(mediaDisk.emplace(rig.downloads(), QStringLiteral("4m")).mounted());

@@ -47,7 +47,7 @@ struct Fetches {
     TestHttpServer origin;
     TestHttpServer elsewhere; // another port of the same machine, serving the same picture
     LibraryRig rig;
-    CacheFolder folder{rig.documents(), rig.scheduler, [] { return CacheCleanupFrequency::weekly; },
+    CacheFolder folder{rig.dataFolder(), rig.scheduler, [] { return CacheCleanupFrequency::weekly; },
                        [] { return false; }};
     ThumbnailCache cache{folder, rig.scheduler};
     QObject context;

@@ -362,7 +362,7 @@ void TestLibraryStore::loadsBothFilesInOrderAndTogglesFavourites()
     QVERIFY(!store.isFavorite(photoItem(4, base)));
     QCOMPARE(store.favoriteItems().size(), 1);
     QCOMPARE(LibraryRig::readArray(rig.favoritesFile()).size(), 1);
-    QVERIFY(asideFiles(rig.documents(), QStringLiteral("favorite_items.json")).isEmpty());
+    QVERIFY(asideFiles(rig.dataFolder(), QStringLiteral("favorite_items.json")).isEmpty());
 }
 
 void TestLibraryStore::damagedRecordIsSkippedAndTheFileKeptAside()
@@ -380,7 +380,7 @@ void TestLibraryStore::damagedRecordIsSkippedAndTheFileKeptAside()
     LibraryStore& store = rig.open();
     QCOMPARE(store.favoriteItems().size(), 1);
     QVERIFY(store.isFavorite(photoItem(2, base)));
-    const QStringList aside = asideFiles(rig.documents(), QStringLiteral("favorite_items.json"));
+    const QStringList aside = asideFiles(rig.dataFolder(), QStringLiteral("favorite_items.json"));
     QCOMPARE(aside.size(), 1);
 
     // The next write keeps the good record, adds the new one, and leaves the kept copy alone.
@@ -389,7 +389,7 @@ void TestLibraryStore::damagedRecordIsSkippedAndTheFileKeptAside()
     const QJsonArray onDisk = LibraryRig::readArray(rig.favoritesFile());
     QCOMPARE(onDisk.size(), 2);
     QCOMPARE(onDisk.at(0).toObject(), good);
-    QCOMPARE(LibraryRig::readBytes(rig.documents() + u'/' + aside.first()), original);
+    QCOMPARE(LibraryRig::readBytes(rig.dataFolder() + u'/' + aside.first()), original);
 }
 
 void TestLibraryStore::unreadableFileIsKeptAsideBeforeItIsReplaced()
@@ -404,10 +404,10 @@ void TestLibraryStore::unreadableFileIsKeptAsideBeforeItIsReplaced()
     QVERIFY(store.favoriteItems().isEmpty());
     QVERIFY(store.downloadsUnreadable());
     QVERIFY(store.favoritesUnreadable());
-    const QStringList downloadsAside = asideFiles(rig.documents(), QStringLiteral("downloaded_items.json"));
+    const QStringList downloadsAside = asideFiles(rig.dataFolder(), QStringLiteral("downloaded_items.json"));
     QCOMPARE(downloadsAside.size(), 1);
-    QCOMPARE(asideFiles(rig.documents(), QStringLiteral("favorite_items.json")).size(), 1);
-    QCOMPARE(LibraryRig::readBytes(rig.documents() + u'/' + downloadsAside.first()), garbage);
+    QCOMPARE(asideFiles(rig.dataFolder(), QStringLiteral("favorite_items.json")).size(), 1);
+    QCOMPARE(LibraryRig::readBytes(rig.dataFolder() + u'/' + downloadsAside.first()), garbage);
 
     store.toggleFavorite(photoItem(1, QUrl(QStringLiteral("https://x.invalid"))));
     rig.settle();
@@ -474,7 +474,7 @@ void TestLibraryStore::damagedDownloadsListFindsItsFilesAgain()
         rig.errorNotices(),
         QStringList{
             L(QStringLiteral("downloads_list_damaged")).replace(QStringLiteral("{count}"), QString::number(found))});
-    QCOMPARE(asideFiles(rig.documents(), QStringLiteral("downloaded_items.json")).size(), 1);
+    QCOMPARE(asideFiles(rig.dataFolder(), QStringLiteral("downloaded_items.json")).size(), 1);
     rig.settle();
 
     // Saved: the next start lists them again, without a further word.
@@ -500,7 +500,7 @@ void TestLibraryStore::damagedFileIsKeptAsideOnlyOnce()
         QCOMPARE(store.favoriteItems().size(), 1);
         QVERIFY(!store.favoritesUnreadable());
     }
-    QCOMPARE(asideFiles(rig.documents(), QStringLiteral("favorite_items.json")).size(), 1);
+    QCOMPARE(asideFiles(rig.dataFolder(), QStringLiteral("favorite_items.json")).size(), 1);
 }
 
 // A list that is a FIFO would block the start, one linked to a device or grown huge
@@ -537,8 +537,8 @@ void TestLibraryStore::whatIsNotARegularFileIsKeptAsideUnread()
     QVERIFY(store.downloadsUnreadable());
     QVERIFY(store.favoritesUnreadable());
     for (const QString& name : {QStringLiteral("downloaded_items.json"), QStringLiteral("favorite_items.json")}) {
-        QVERIFY(!QFileInfo::exists(rig.documents() + u'/' + name));
-        QCOMPARE(QDir(rig.documents())
+        QVERIFY(!QFileInfo::exists(rig.dataFolder() + u'/' + name));
+        QCOMPARE(QDir(rig.dataFolder())
                      .entryList({name + QStringLiteral(".corrupt-*")}, QDir::AllEntries | QDir::System)
                      .size(),
                  1);
@@ -563,7 +563,7 @@ void TestLibraryStore::failedSaveShowsWhatIsOnDiskAndSaysWhy()
     LibraryRig rig;
     const QUrl base(QStringLiteral("https://x.invalid"));
     std::optional<test::FullDisk> disk;
-    if (fullDisk && !disk.emplace(rig.documents()).mounted())
+    if (fullDisk && !disk.emplace(rig.dataFolder()).mounted())
         QSKIP("This system does not let the test mount a small file system");
     const QByteArray saved
         = arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()});
@@ -600,7 +600,7 @@ void TestLibraryStore::changesMadeBeforeTheLoadKeepTheSavedLibrary()
     LibraryRig::writeBytes(rig.favoritesFile(),
                            arrayOf({FavoriteItem::make(photoItem(1, base), QDateTime::currentDateTimeUtc()).toJson()}));
 
-    rig.store = std::make_unique<LibraryStore>(rig.documents(), rig.scheduler, rig.notices, rig.probe);
+    rig.store = std::make_unique<LibraryStore>(rig.dataFolder(), rig.scheduler, rig.notices, rig.probe);
     rig.store->toggleFavorite(photoItem(2, base)); // before the files were read
     QVERIFY(rig.pumpUntil([&] { return rig.store->isLoaded(); }));
     rig.settle();
@@ -750,7 +750,7 @@ void TestLibraryStore::leftoverDownloadsGoAtStart()
         file(rig.thumbnails() + QStringLiteral("/thumb_photo_13.jpg")),
         // In the journal, but not a name this program gives, or outside its folders.
         file(rig.downloads() + QStringLiteral("/holiday.jpg")),
-        file(rig.documents() + QStringLiteral("/photo_8_large.jpg")),
+        file(rig.dataFolder() + QStringLiteral("/photo_8_large.jpg")),
     };
     const QString linked = rig.downloads() + QStringLiteral("/photo_10_large.jpg");
     QVERIFY(QFile::link(others.first(), linked));
@@ -884,7 +884,7 @@ void TestLibraryStore::journalNotesFilesInsideTheDownloadsFolderOnly()
         DownloadJournal journal(path, rig.downloads());
         QVERIFY(journal.add({rig.downloads() + QStringLiteral("/photo_1_large.jpg"),
                              rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg"),
-                             rig.documents() + QStringLiteral("/elsewhere.jpg"), QString()}));
+                             rig.dataFolder() + QStringLiteral("/elsewhere.jpg"), QString()}));
         QVERIFY(journal.isInFlight(rig.downloads() + QStringLiteral("/photo_1_large.jpg")));
         QVERIFY(journal.leftovers().isEmpty()); // this run's own are not leftovers
         QVERIFY(journal.add({rig.downloads() + QStringLiteral("/video_2_hd.mp4")}));
@@ -935,7 +935,7 @@ void TestLibraryStore::journalThatCannotBeReadIsKeptAside()
     rig.open();
     QVERIFY(QFileInfo::exists(listed)); // nothing is removed because of it
     const QStringList aside
-        = QDir(rig.documents())
+        = QDir(rig.dataFolder())
               .entryList({QStringLiteral("downloads_in_flight.json.corrupt-*")}, QDir::AllEntries | QDir::System);
     QCOMPARE(aside.size(), 1);
     QVERIFY(!QFileInfo::exists(path));
@@ -961,7 +961,7 @@ void TestLibraryStore::unsavedRecordTakesBackOnlyWhatTheJournalNames()
     QFETCH(bool, fullDisk);
     LibraryRig rig;
     std::optional<FullDisk> listDisk;
-    if (fullDisk && !listDisk.emplace(rig.documents(), QStringLiteral("4m")).mounted())
+    if (fullDisk && !listDisk.emplace(rig.dataFolder(), QStringLiteral("4m")).mounted())
         QSKIP("This system does not let the test mount a small file system");
     LibraryStore& store = rig.open();
     const DownloadedItem record

@@ -26,10 +26,10 @@ using namespace muralis;
 using muralis::test::LogCapture;
 
 namespace {
-// A settings store over a private documents folder, with fake login items and panels.
+// A settings store over a private data folder, with fake login items and panels.
 struct Fixture {
     QTemporaryDir root;
-    QString documents;
+    QString dataFolder;
     FakeScheduler clock;
     GlobalNotificationManager notices{clock};
     FakeUserDefaults defaults;
@@ -39,11 +39,11 @@ struct Fixture {
     std::unique_ptr<SettingsManager> settings;
     int folderChangedPosts = 0;
 
-    // `documentsFolder`: the program's data folder, else one in the temporary folder.
-    explicit Fixture(const QString& documentsFolder = {})
-        : documents(documentsFolder.isEmpty() ? root.filePath(QStringLiteral("data/muralis")) : documentsFolder)
+    // `folder`: the program's data folder, else one in the temporary folder.
+    explicit Fixture(const QString& folder = {})
+        : dataFolder(folder.isEmpty() ? root.filePath(QStringLiteral("data/muralis")) : folder)
     {
-        settings = std::make_unique<SettingsManager>(defaults, keys, notices, documents, loginItems, panels);
+        settings = std::make_unique<SettingsManager>(defaults, keys, notices, dataFolder, loginItems, panels);
         QObject::connect(settings.get(), &SettingsManager::localWallpaperFolderChosen,
                          [this] { ++folderChangedPosts; });
     }
@@ -183,8 +183,8 @@ void TestSettingsActions::byteCountsIgnoreTheLocale()
 void TestSettingsActions::creationMakesBothFoldersButLeavesAFileAlone()
 {
     Fixture f;
-    QVERIFY(QFileInfo(f.documents + QStringLiteral("/ovelo_wallpapers/downloads")).isDir());
-    QVERIFY(QFileInfo(f.documents + QStringLiteral("/ovelo_wallpapers")).isDir());
+    QVERIFY(QFileInfo(f.dataFolder + QStringLiteral("/ovelo_wallpapers/downloads")).isDir());
+    QVERIFY(QFileInfo(f.dataFolder + QStringLiteral("/ovelo_wallpapers")).isDir());
 
     const QString file = f.root.filePath(QStringLiteral("a file"));
     writeFile(file, 3);

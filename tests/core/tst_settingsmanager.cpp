@@ -1,5 +1,6 @@
 #include "support/LogCapture.h"
 #include "support/NoticeChecks.h"
+#include "support/SettingValue.h"
 #include "support/TestMain.h"
 
 #include "core/GlobalNotificationManager.h"
@@ -56,7 +57,7 @@ public:
 
 // Everything a settings store needs, with the notifications it posts counted.
 struct Fixture {
-    QTemporaryDir documents;
+    QTemporaryDir dataFolder;
     FakeScheduler clock;
     GlobalNotificationManager notices{clock};
     FakeLoginItems loginItems;
@@ -67,7 +68,7 @@ struct Fixture {
     std::unique_ptr<SettingsManager> make(UserDefaults& defaults, CredentialStore& keys)
     {
         auto settings
-            = std::make_unique<SettingsManager>(defaults, keys, notices, documents.path(), loginItems, panels);
+            = std::make_unique<SettingsManager>(defaults, keys, notices, dataFolder.path(), loginItems, panels);
         QObject::connect(settings.get(), &SettingsManager::settingsSaved, [this] { ++savedNotifications; });
         return settings;
     }
@@ -84,10 +85,11 @@ const QString kApiKey = QStringLiteral("PexelsApiKey");
 class TestSettingsManager : public QObject {
     Q_OBJECT
 private slots:
-    void emptyPreferencesGiveDefaultsAndWriteBackSeven();
+    void emptyPreferencesGiveDefaultsAndWriteBackFive();
     void storedValuesAreTakenOrIgnored_data();
     void storedValuesAreTakenOrIgnored();
     void saveWritesEverySettingAndAnnouncesEachTime();
+    void retiredKeysStayAsStored();
     void changesLiveInMemoryUntilSaved();
     void optionsRoundTripByExactRawValue();
     void labelsComeFromTheStringTable();
@@ -102,7 +104,7 @@ private slots:
     void failedSaveGoesBackToTheStoredValues();
 };
 
-void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackSeven()
+void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackFive()
 {
     Fixture f;
     FakeUserDefaults defaults;
@@ -112,7 +114,7 @@ void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackSeven()
     QCOMPARE(settings->wallpaperChangeFrequency(), WallpaperChangeFrequency::manual);
     QCOMPARE(settings->wallpaperChangeMode(), WallpaperChangeMode::random);
     QCOMPARE(settings->wallpaperSources(), (WallpaperSourceSet{WallpaperSource::online, WallpaperSource::local}));
-    const QString local = f.documents.filePath(QStringLiteral("ovelo_wallpapers"));
+    const QString local = f.dataFolder.filePath(QStringLiteral("ovelo_wallpapers"));
     QCOMPARE(settings->localWallpaperPath(), QUrl::fromLocalFile(local));
     QCOMPARE(settings->downloadPath(), QUrl::fromLocalFile(local + QStringLiteral("/downloads")));
     QCOMPARE(settings->downloadFolder(), local + QStringLiteral("/downloads"));
@@ -120,24 +122,18 @@ void TestSettingsManager::emptyPreferencesGiveDefaultsAndWriteBackSeven()
     QCOMPARE(settings->energySavingMode(), EnergySavingMode::balanced);
     QCOMPARE(settings->videoWallpaperFrameRate(), VideoFrameRate::full);
     QCOMPARE(settings->dynamicWallpaperVolume(), 0.0);
-    QCOMPARE(settings->showDockIcon(), true);
     QCOMPARE(settings->launchAtLogin(), true);
     QCOMPARE(settings->pexelsApiKey(), QString());
     QCOMPARE(settings->autoCheckUpdate(), true);
     QCOMPARE(settings->updateCheckFrequency(), UpdateCheckFrequency::weekly);
     QCOMPARE(settings->intelligentWallpaperControl(), true);
     QCOMPARE(settings->hideDesktopIcons(), false);
-    QCOMPARE(settings->improvedMenuBarSync(), true);
     QVERIFY(settings->isApiKeyLoaded());
 
     const QMap<QString, QVariant> written{
-        {QStringLiteral("DynamicWallpaperVolume"), 0.0},
-        {QStringLiteral("ShowDockIcon"), true},
-        {QStringLiteral("LaunchAtLogin"), true},
-        {QStringLiteral("AutoCheckUpdate"), true},
-        {QStringLiteral("IntelligentWallpaperControl"), true},
+        {QStringLiteral("DynamicWallpaperVolume"), 0.0}, {QStringLiteral("LaunchAtLogin"), true},
+        {QStringLiteral("AutoCheckUpdate"), true},       {QStringLiteral("IntelligentWallpaperControl"), true},
         {QStringLiteral("HideDesktopIcons"), false},
-        {QStringLiteral("improvedMenuBarSync"), true},
     };
     QCOMPARE(defaults.keys(), QStringList(written.keys()));
     for (auto it = written.begin(); it != written.end(); ++it) {
@@ -230,16 +226,8 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored_data()
         << "LaunchAtLogin" << QVariant(false) << QByteArray("launchAtLogin") << QVariant(false) << false;
     QTest::newRow("login: zero") << "LaunchAtLogin" << QVariant(qint64(0)) << QByteArray("launchAtLogin")
                                  << QVariant(false) << false;
-    QTest::newRow("dock: numeric text") << "ShowDockIcon" << QVariant(QStringLiteral("1")) << QByteArray("showDockIcon")
-                                        << QVariant(true) << false;
-    QTest::newRow("dock: other text") << "ShowDockIcon" << QVariant(QStringLiteral("yes")) << QByteArray("showDockIcon")
-                                      << QVariant(false) << true;
     QTest::newRow("icons: stored true") << "HideDesktopIcons" << QVariant(true) << QByteArray("hideDesktopIcons")
                                         << QVariant(true) << false;
-    QTest::newRow("menu bar: lower-case key")
-        << "improvedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(false) << false;
-    QTest::newRow("menu bar: other spelling ignored")
-        << "ImprovedMenuBarSync" << QVariant(false) << QByteArray("improvedMenuBarSync") << QVariant(true) << false;
 }
 
 void TestSettingsManager::storedValuesAreTakenOrIgnored()
@@ -257,8 +245,8 @@ void TestSettingsManager::storedValuesAreTakenOrIgnored()
     auto settings = f.make(defaults, keys);
     QCOMPARE(log.count(QStringLiteral("Reset ") + key + QStringLiteral(" to its default")) > 0, resetLogged);
     if (!expected.isValid()) // the default stays
-        expected = f.make(*std::make_unique<FakeUserDefaults>(), keys)->property(property.constData());
-    QCOMPARE(settings->property(property.constData()), expected);
+        expected = test::settingValue(*f.make(*std::make_unique<FakeUserDefaults>(), keys), property);
+    QCOMPARE(test::settingValue(*settings, property), expected);
     QCOMPARE(defaults.value(key), stored); // loading never rewrites a stored value
 }
 
@@ -283,18 +271,16 @@ void TestSettingsManager::saveWritesEverySettingAndAnnouncesEachTime()
         {QStringLiteral("WallpaperSources"), QStringList{QStringLiteral("local")}},
         {QStringLiteral("DownloadPath"), QStringLiteral("file:///srv/my%20pictures")},
         {QStringLiteral("LocalWallpaperPath"),
-         QUrl::fromLocalFile(f.documents.filePath(QStringLiteral("ovelo_wallpapers"))).toString(QUrl::FullyEncoded)},
+         QUrl::fromLocalFile(f.dataFolder.filePath(QStringLiteral("ovelo_wallpapers"))).toString(QUrl::FullyEncoded)},
         {QStringLiteral("CacheCleanupFrequency"), QStringLiteral("weekly")},
         {QStringLiteral("EnergySavingMode"), QStringLiteral("balanced")},
         {QStringLiteral("VideoWallpaperFrameRate"), QStringLiteral("full")},
         {QStringLiteral("DynamicWallpaperVolume"), 55.0},
-        {QStringLiteral("ShowDockIcon"), true},
         {QStringLiteral("LaunchAtLogin"), false},
         {QStringLiteral("AutoCheckUpdate"), true},
         {QStringLiteral("UpdateCheckFrequency"), QStringLiteral("weekly")},
         {QStringLiteral("IntelligentWallpaperControl"), true},
         {QStringLiteral("HideDesktopIcons"), false},
-        {QStringLiteral("improvedMenuBarSync"), true},
         {QStringLiteral("ApiKeyInKeyring"), true},
     };
     QCOMPARE(defaults.keys(), QStringList(expected.keys()));
@@ -307,7 +293,7 @@ void TestSettingsManager::saveWritesEverySettingAndAnnouncesEachTime()
     // A second save without changes writes every entry again and announces again.
     const int writesBefore = defaults.writeCount;
     settings->saveSettings();
-    QCOMPARE(defaults.writeCount - writesBefore, 16);
+    QCOMPARE(defaults.writeCount - writesBefore, 14);
     QCOMPARE(f.savedNotifications, 2);
 
     // Another store over the same preferences reads back what was saved.
@@ -316,6 +302,41 @@ void TestSettingsManager::saveWritesEverySettingAndAnnouncesEachTime()
     QCOMPARE(reloaded->wallpaperSources(), WallpaperSourceSet{WallpaperSource::local});
     QCOMPARE(reloaded->pexelsApiKey(), QStringLiteral("k-123"));
     QCOMPARE(reloaded->launchAtLogin(), false);
+}
+
+// The Dock-icon and menu-bar switches of earlier versions mean nothing on Linux: their
+// entries are neither read nor written, so a file that holds them keeps them as they are.
+void TestSettingsManager::retiredKeysStayAsStored()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    {
+        JsonUserDefaults earlier(path); // as an earlier version left the file
+        earlier.setValue(QStringLiteral("ShowDockIcon"), QStringLiteral("yes"));
+        earlier.setValue(QStringLiteral("improvedMenuBarSync"), false);
+        earlier.flush();
+    }
+    FakeCredentialStore keys;
+    test::LogCapture log;
+    {
+        JsonUserDefaults defaults(path);
+        auto settings = f.make(defaults, keys);
+        settings->saveSettings();
+        defaults.flush();
+    }
+    const JsonUserDefaults saved(path);
+    QCOMPARE(saved.value(QStringLiteral("ShowDockIcon")), QVariant(QStringLiteral("yes")));
+    QCOMPARE(saved.value(QStringLiteral("improvedMenuBarSync")), QVariant(false));
+    QVERIFY(saved.contains(QStringLiteral("LaunchAtLogin"))); // the save did write
+    QCOMPARE(log.count(QStringLiteral("Reset ")), 0);
+
+    // An empty file does not gain them.
+    FakeUserDefaults empty;
+    auto fresh = f.make(empty, keys);
+    fresh->saveSettings();
+    QVERIFY(!empty.contains(QStringLiteral("ShowDockIcon")));
+    QVERIFY(!empty.contains(QStringLiteral("improvedMenuBarSync")));
 }
 
 void TestSettingsManager::changesLiveInMemoryUntilSaved()

@@ -94,7 +94,6 @@ void TestDesktopIconManager::creationLoadsTheFlagWithoutTouchingTheDesktop()
     f.create();
     f.scheduler.advance(10s);
     QCOMPARE(f.manager->isDesktopIconsHidden(), expected);
-    QCOMPARE(f.manager->property("isDesktopIconsHidden").toBool(), expected);
     QVERIFY(f.icons.writes.isEmpty());
     QCOMPARE(f.icons.readCount, 0);
     QCOMPARE(f.defaults.writeCount, 0);
@@ -144,7 +143,7 @@ void TestDesktopIconManager::assigningTheSameValueDoesNothing()
     Fixture f(true);
     QSignalSpy changed(f.manager.get(), &DesktopIconManager::isDesktopIconsHiddenChanged);
     f.manager->setDesktopIconsHidden(true);
-    f.manager->setProperty("isDesktopIconsHidden", true);
+    f.manager->setDesktopIconsHidden(true);
     f.scheduler.advance(10s);
     QCOMPARE(changed.count(), 0);
     QVERIFY(f.icons.writes.isEmpty());

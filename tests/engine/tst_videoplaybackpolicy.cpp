@@ -23,7 +23,7 @@ struct Fixture {
     {
         rig.displays.setScreens({FakeDisplays::screen(1, QStringLiteral("Left"), {0, 0, 1920, 1080}),
                                  FakeDisplays::screen(2, QStringLiteral("Right"), {1920, 0, 1280, 1024})});
-        rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+        rig.videoBackend.initialStatus = WallpaperPlayer::Status::ready;
         [this] {
             QVERIFY(file.open());
             file.write("video");
@@ -42,7 +42,7 @@ struct Fixture {
     {
         QList<int> list;
         for (const auto& player : rig.videoBackend.players)
-            if (!player->itemRemoved)
+            if (!player->released)
                 list.append(player->frameStep());
         return list;
     }
@@ -50,7 +50,7 @@ struct Fixture {
     {
         QList<bool> list;
         for (const auto& player : rig.videoBackend.players)
-            if (!player->itemRemoved)
+            if (!player->released)
                 list.append(player->playing);
         return list;
     }

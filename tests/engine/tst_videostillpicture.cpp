@@ -56,8 +56,8 @@ struct Fixture {
         video.manager->startVideoWallpaper(clip, target, [](bool, std::optional<QString>) {});
         scheduler.runPending();
         for (const auto& player : video.backend.players)
-            if (player->status() == Status::unknown)
-                player->setStatus(Status::readyToPlay);
+            if (player->status() == Status::notReady)
+                player->setStatus(Status::ready);
         scheduler.runPending();
     }
     void stop()

@@ -33,7 +33,7 @@ struct Fixture {
     }
     void play()
     {
-        video.backend.initialStatus = Status::readyToPlay;
+        video.backend.initialStatus = Status::ready;
         video.manager->startVideoWallpaper(file.fileName(), DisplayTarget::all(), [](bool, std::optional<QString>) {});
         scheduler.runPending();
         QCOMPARE(video.manager->wallpaperWindows().size(), 2);
@@ -240,7 +240,7 @@ private slots:
         f.scheduler.runPending();
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
         QVERIFY(f.video.backend.windows.at(1)->closed);
-        QVERIFY(right == f.video.backend.player(1) && right->itemRemoved);
+        QVERIFY(right == f.video.backend.player(1) && right->released);
         QVERIFY(!f.video.manager->displayPlayerMap().contains(kRight));
         QVERIFY(f.video.manager->pausedDisplays().isEmpty());
         QVERIFY(left->playing && f.player(kThird)->playing);
@@ -299,7 +299,7 @@ private slots:
             QCOMPARE(f.video.backend.windows.at(2)->player, right);
         }
         QCOMPARE(f.player(kRight), right);
-        QVERIFY(right->playing && !right->itemRemoved);
+        QVERIFY(right->playing && !right->released);
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 2);
         QVERIFY(!f.video.backend.windows.at(0)->closed);
     }
@@ -310,7 +310,7 @@ private slots:
     {
         Fixture f;
         f.video.manager->observeScreenConfiguration();
-        f.video.backend.initialStatus = Status::readyToPlay;
+        f.video.backend.initialStatus = Status::ready;
         f.scheduler.runPending();
         QList<QStringList> gone;
         QObject::connect(f.video.manager.get(), &VideoWallpaperManager::playingDisplayWentAway,

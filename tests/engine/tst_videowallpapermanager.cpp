@@ -56,8 +56,8 @@ struct Fixture {
     void playOnBothScreens()
     {
         start();
-        settle(video.backend.player(video.backend.players.size() - 2), Status::readyToPlay);
-        settle(video.backend.player(video.backend.players.size() - 1), Status::readyToPlay);
+        settle(video.backend.player(video.backend.players.size() - 2), Status::ready);
+        settle(video.backend.player(video.backend.players.size() - 1), Status::ready);
         QCOMPARE(video.manager->wallpaperWindows().size(), 2);
         results.clear();
         stateNotices = 0;
@@ -94,13 +94,13 @@ private slots:
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty()); // still loading
         QVERIFY(!f.video.manager->isPlaying());
 
-        f.settle(f.video.backend.player(0), Status::readyToPlay);
+        f.settle(f.video.backend.player(0), Status::ready);
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
         QVERIFY(f.video.manager->isPlaying());
         QVERIFY(f.results.isEmpty()); // the other screen has not reported yet
 
         const LogCapture log;
-        f.settle(f.video.backend.player(1), Status::readyToPlay);
+        f.settle(f.video.backend.player(1), Status::ready);
         QCOMPARE(log.count(QtInfoMsg, "muralis.engine.video", QStringLiteral("set on 2 of 2 screen(s)")), 1);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results.at(0).success);
@@ -129,7 +129,7 @@ private slots:
         f.playOnBothScreens();
         constexpr quint32 kThird = 33;
         constexpr quint32 kFourth = 44;
-        f.video.backend.initialStatus = Status::readyToPlay;
+        f.video.backend.initialStatus = Status::ready;
         f.video.backend.windowErrors.insert(kThird, QStringLiteral("not known yet"));
         f.video.backend.windowErrors.insert(kFourth, QStringLiteral("never"));
         QList<Displays::Screen> screens = f.displays.screens();
@@ -164,14 +164,14 @@ private slots:
         f.video.backend.player(1)->error = QStringLiteral("bad data");
         const LogCapture log;
         f.settle(f.video.backend.player(1), Status::failed);
-        f.settle(f.video.backend.player(0), Status::readyToPlay);
+        f.settle(f.video.backend.player(0), Status::ready);
         QCOMPARE(log.count(QtInfoMsg, "muralis.engine.video", QStringLiteral("set on 1 of 2 screen(s)")), 1);
         QCOMPARE(log.count(QtWarningMsg, "muralis.engine.video", QStringLiteral("failed on screen 2")), 1);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results.at(0).success);
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
         QCOMPARE(f.video.manager->displayPlayerMap().keys(), QList<quint32>{kLeft});
-        QVERIFY(f.video.backend.player(1)->itemRemoved);
+        QVERIFY(f.video.backend.player(1)->released);
         QVERIFY(f.video.monitor.isMonitoring());
     }
 
@@ -211,8 +211,8 @@ private slots:
         for (quint32 id : failing)
             f.video.backend.windowErrors.insert(id, QStringLiteral("cannot draw here"));
         f.start();
-        f.settle(f.video.backend.player(0), Status::readyToPlay);
-        f.settle(f.video.backend.player(1), Status::readyToPlay);
+        f.settle(f.video.backend.player(0), Status::ready);
+        f.settle(f.video.backend.player(1), Status::ready);
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results.at(0).success, success);
         if (!success)
@@ -267,7 +267,7 @@ private slots:
         f.playOnBothScreens();
         f.start(DisplayTarget::specific(f.display(kRight)));
         QCOMPARE(f.video.backend.players.size(), 3);
-        f.settle(f.video.backend.player(2), Status::readyToPlay);
+        f.settle(f.video.backend.player(2), Status::ready);
         QVERIFY(f.video.backend.windows.at(0)->destroyed && f.video.backend.windows.at(1)->destroyed);
         QCOMPARE(f.video.manager->displayPlayerMap().keys(), QList<quint32>{kRight});
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
@@ -291,11 +291,11 @@ private slots:
         f.start(DisplayTarget::specific(f.display(kLeft)));
         if (readyAtMs >= 0 && readyAtMs < 10000) {
             f.scheduler.advance(std::chrono::milliseconds(readyAtMs));
-            f.settle(f.video.backend.player(0), Status::readyToPlay);
+            f.settle(f.video.backend.player(0), Status::ready);
         }
         f.scheduler.advance(10s);
         if (readyAtMs >= 10000)
-            f.settle(f.video.backend.player(0), Status::readyToPlay);
+            f.settle(f.video.backend.player(0), Status::ready);
         f.scheduler.advance(20s);
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results.at(0).success, plays);
@@ -308,15 +308,15 @@ private slots:
     {
         Fixture f;
         f.start();
-        f.settle(f.video.backend.player(0), Status::readyToPlay); // one screen plays, the other loads
+        f.settle(f.video.backend.player(0), Status::ready); // one screen plays, the other loads
         f.video.manager->stopVideoWallpaper();
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 1); // the stop runs in a later turn
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success); // overtaken: nothing plays
-        QVERIFY(f.video.backend.player(1)->itemRemoved);
+        QVERIFY(f.video.backend.player(1)->released);
 
-        f.settle(f.video.backend.player(1), Status::readyToPlay);
+        f.settle(f.video.backend.player(1), Status::ready);
         f.scheduler.advance(20s);
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
@@ -331,8 +331,8 @@ private slots:
         f.start(DisplayTarget::specific(f.display(kLeft)));
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
-        f.settle(f.video.backend.player(0), Status::readyToPlay); // a player of the first start
-        f.settle(f.video.backend.player(2), Status::readyToPlay);
+        f.settle(f.video.backend.player(0), Status::ready); // a player of the first start
+        f.settle(f.video.backend.player(2), Status::ready);
         QCOMPARE(f.results.size(), 2);
         QVERIFY(f.results.at(1).success);
         QCOMPARE(f.video.manager->wallpaperWindows().size(), 1);
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(f.results.size(), 1);
         QVERIFY(!f.results.at(0).success);
 
-        f.video.backend.initialStatus = Status::readyToPlay;
+        f.video.backend.initialStatus = Status::ready;
         f.start(DisplayTarget::specific(f.display(kLeft)));
         QCOMPARE(f.results.size(), 2);
         QVERIFY(f.results.at(1).success);
@@ -401,20 +401,6 @@ private slots:
         QVERIFY(!f.video.monitor.isMonitoring());
     }
 
-    void loopsAtTheEndOfEachPass()
-    {
-        Fixture f;
-        f.playOnBothScreens();
-        f.video.backend.player(0)->finishPass();
-        QCOMPARE(f.video.backend.player(0)->restartCount, 1);
-        QCOMPARE(f.video.backend.player(1)->restartCount, 0);
-
-        f.video.manager->stopVideoWallpaper();
-        f.scheduler.runPending();
-        f.video.backend.player(0)->finishPass(); // a stopped player is not looped
-        QCOMPARE(f.video.backend.player(0)->restartCount, 1);
-    }
-
     // The file was emptied or cut short while it played: the video stops on every
     // screen, is forgotten as a gone file is, and the program is told once to say why.
     void aFileThatRanOutStopsTheVideoAndIsForgotten()
@@ -430,7 +416,7 @@ private slots:
         QCOMPARE(ranOut.at(0).at(0).toString(), f.file.fileName());
         QVERIFY(f.video.manager->wallpaperWindows().isEmpty());
         QVERIFY(!f.video.manager->isPlaying());
-        QVERIFY(f.video.backend.player(0)->itemRemoved && f.video.backend.player(1)->itemRemoved);
+        QVERIFY(f.video.backend.player(0)->released && f.video.backend.player(1)->released);
         QVERIFY(!f.video.manager->rememberedVideoWallpaper());
         QVERIFY(!f.video.preferences.contains(VideoWallpaperMemory::PreferenceKey));
 

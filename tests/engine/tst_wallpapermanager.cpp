@@ -210,8 +210,8 @@ struct Fixture {
         video.manager->startVideoWallpaper(clip, DisplayTarget::all(), options, [](bool, std::optional<QString>) {});
         scheduler.runPending();
         for (const auto& player : video.backend.players)
-            if (player->status() == Status::unknown)
-                player->setStatus(Status::readyToPlay);
+            if (player->status() == Status::notReady)
+                player->setStatus(Status::ready);
         scheduler.runPending();
         QCOMPARE(video.manager->wallpaperWindows().size(), 2);
     }
@@ -497,8 +497,8 @@ private slots:
         f.displays.setScreens(both);
         f.scheduler.runPending();
         for (const auto& player : f.video.backend.players)
-            if (player->status() == Status::unknown)
-                player->setStatus(Status::readyToPlay);
+            if (player->status() == Status::notReady)
+                player->setStatus(Status::ready);
         f.scheduler.runPending();
         QCOMPARE(f.video.manager->displayWindowMap().keys(), QList<quint32>{kLeft});
 
@@ -513,7 +513,7 @@ private slots:
                                              [](bool, std::optional<QString>) {});
         f.scheduler.runPending();
         QCOMPARE(f.video.backend.players.size(), playersBefore + 1);
-        f.video.backend.players.last()->setStatus(Status::readyToPlay);
+        f.video.backend.players.last()->setStatus(Status::ready);
         f.scheduler.runPending();
         QCOMPARE(f.video.manager->displayWindowMap().keys(), QList<quint32>{kLeft});
 
@@ -552,7 +552,7 @@ private slots:
         QCOMPARE(f.video.backend.players.size(), 2);
         f.scheduler.advance(9900ms - 1ms);
         for (const auto& player : f.video.backend.players)
-            player->setStatus(Status::readyToPlay);
+            player->setStatus(Status::ready);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QVERIFY(f.results[0].success);
@@ -651,7 +651,7 @@ private slots:
         f.scheduler.advance(1s);
 
         if (failure.isEmpty()) {
-            QVERIFY(f.video.backend.player(0)->itemRemoved);
+            QVERIFY(f.video.backend.player(0)->released);
             if (kind == QStringLiteral("image")) {
                 QCOMPARE(f.background.image(kLeft), path);
                 QCOMPARE(f.results.size(), 1);
@@ -671,7 +671,7 @@ private slots:
         QCOMPARE(f.video.backend.players.size(), playersBefore);
         for (const auto& player : f.video.backend.players) {
             QVERIFY(player->playing);
-            QVERIFY(!player->itemRemoved);
+            QVERIFY(!player->released);
         }
         QVERIFY(f.background.calls().isEmpty());
         QCOMPARE(f.video.manager->rememberedVideoWallpaper(), remembered);
@@ -797,7 +797,7 @@ private slots:
         f.manager->restoreVideoWallpaper(tell);
         f.scheduler.runPending();
         for (const auto& player : f.video.backend.players)
-            player->setStatus(Status::readyToPlay);
+            player->setStatus(Status::ready);
         f.scheduler.advance(1s);
 
         QCOMPARE(lost, told.isEmpty() ? QStringList{} : QStringList{told + QStringLiteral(": ") + clip});
@@ -888,7 +888,7 @@ private slots:
         f.video.backend.windowErrors.insert(kLeft, f.t("video_wallpaper_display_failed"));
         f.manager->setWallpaper(LocalFile{clip}, f.target(kLeft), f.record());
         f.scheduler.runPending();
-        f.video.backend.players.last()->setStatus(Status::readyToPlay);
+        f.video.backend.players.last()->setStatus(Status::ready);
         f.scheduler.advance(800ms);
         QCOMPARE(f.results.size(), 2);
         QCOMPARE(f.results[1].success, false);
@@ -946,7 +946,7 @@ private slots:
         f.completeDownload(clip, QStringLiteral("original"), true);
         f.scheduler.runPending();
         for (const auto& player : f.video.backend.players)
-            player->setStatus(Status::readyToPlay);
+            player->setStatus(Status::ready);
         f.scheduler.runPending();
         QCOMPARE(f.results.size(), 1);
         QCOMPARE(f.results[0].message, f.t("video_wallpaper_set_success"));
@@ -1137,7 +1137,7 @@ private slots:
         f.manager->setWallpaper(LocalFile{f.file(QStringLiteral("still.png"))}, DisplayTarget::all(), f.record());
         f.scheduler.runPending();
         for (const auto& player : f.video.backend.players)
-            player->setStatus(Status::readyToPlay);
+            player->setStatus(Status::ready);
         f.scheduler.advance(20s);
         QCOMPARE(videoResults.size(), 1);
         QCOMPARE(videoResults[0].success, false);
@@ -1441,10 +1441,10 @@ private slots:
     void requestBeforeTheLibraryLoadedWaitsForIt()
     {
         Fixture f;
-        const QString documents = f.dir.filePath(QStringLiteral("documents"));
-        const QString path = documents + QStringLiteral("/WallpaperDownloads/photo_1_large2x.jpg");
+        const QString dataFolder = f.dir.filePath(QStringLiteral("data"));
+        const QString path = dataFolder + QStringLiteral("/WallpaperDownloads/photo_1_large2x.jpg");
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        f.file(QStringLiteral("documents/WallpaperDownloads/photo_1_large2x.jpg"));
+        f.file(QStringLiteral("data/WallpaperDownloads/photo_1_large2x.jpg"));
         DownloadedItem record;
         record.id = QStringLiteral("0D5B7C1E-0000-4000-8000-000000000001");
         record.wallpaper = photo(1);
@@ -1452,10 +1452,10 @@ private slots:
         record.filePath = path;
         record.resolution = QStringLiteral("large2x");
         record.downloadDate = f.scheduler.now();
-        f.file(QStringLiteral("documents/downloaded_items.json"), QJsonDocument(QJsonArray{record.toJson()}).toJson());
+        f.file(QStringLiteral("data/downloaded_items.json"), QJsonDocument(QJsonArray{record.toJson()}).toJson());
 
         FakeMediaProbe probe;
-        LibraryStore data(documents, f.scheduler, f.notices, probe);
+        LibraryStore data(dataFolder, f.scheduler, f.notices, probe);
         DownloadQueue downloads(
             data, f.scheduler, [&f] { return f.displayManager.mainScreen(); }, probe);
         QSignalSpy downloadsBegun(&downloads, &DownloadQueue::downloadStarted);
@@ -1474,7 +1474,7 @@ private slots:
         QVERIFY(f.results[0].success);
 
         // Two requests before the records are read: the newer one decides.
-        LibraryStore again(documents, f.scheduler, f.notices, probe);
+        LibraryStore again(dataFolder, f.scheduler, f.notices, probe);
         DownloadQueue againDownloads(
             again, f.scheduler, [&f] { return f.displayManager.mainScreen(); }, probe);
         QSignalSpy againBegun(&againDownloads, &DownloadQueue::downloadStarted);

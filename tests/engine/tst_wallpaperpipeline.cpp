@@ -697,7 +697,7 @@ private slots:
         QVERIFY(a->pipeline() != c->pipeline());
 
         QSignalSpy ready(b, &WallpaperPlayer::statusChanged);
-        QTRY_COMPARE_WITH_TIMEOUT(b->status(), WallpaperPlayer::Status::readyToPlay, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(b->status(), WallpaperPlayer::Status::ready, 10000);
         QVERIFY(!ready.isEmpty());
         a->play();
         b->play();
@@ -707,12 +707,12 @@ private slots:
         QVERIFY2(a->pipeline()->isRunning(), "the other screen keeps playing");
 
         // Once every player let go, the same file gets a fresh pipeline.
-        a->removeItem();
-        b->removeItem();
+        a->release();
+        b->release();
         QVERIFY(!a->pipeline());
         auto third = backend.createPlayer(m_clip);
         QVERIFY(static_cast<GStreamerWallpaperPlayer*>(third.get())->pipeline() != nullptr);
-        QCOMPARE(third->status(), WallpaperPlayer::Status::unknown);
+        QCOMPARE(third->status(), WallpaperPlayer::Status::notReady);
     }
 
     void aFailedFileIsNotSharedAgain()
@@ -731,7 +731,7 @@ private slots:
         QFile::remove(path);
         QVERIFY(QFile::copy(m_clip, path));
         auto retried = backend.createPlayer(path);
-        QTRY_COMPARE_WITH_TIMEOUT(retried->status(), WallpaperPlayer::Status::readyToPlay, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(retried->status(), WallpaperPlayer::Status::ready, 10000);
         QCOMPARE(failed->status(), WallpaperPlayer::Status::failed);
     }
 

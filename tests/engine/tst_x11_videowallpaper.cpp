@@ -347,7 +347,7 @@ private slots:
         std::unique_ptr<WallpaperWindow> joined;
         if (comes) {
             player = stack.backend.createPlayer(m_clip);
-            QTRY_COMPARE(player->status(), WallpaperPlayer::Status::readyToPlay);
+            QTRY_COMPARE(player->status(), WallpaperPlayer::Status::ready);
             joined = stack.backend.createWindow(right, *player);
             QVERIFY(static_cast<X11WallpaperWindow*>(joined.get())->isShowingVideo());
         } else {

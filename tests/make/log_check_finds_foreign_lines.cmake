@@ -21,7 +21,7 @@ source(src/catalog/Queue.cpp
        "    // 开始下载: a comment may say what it likes"
        "    qCInfo(lcLibrary).noquote() << \"开始下载文件:\" << address~"
        "    qCInfo(lcLibrary).noquote() << \"Downloading\" << address << \"at 1920×1080, café\"~"
-       "    const QString shown = QStringLiteral(\"📥 \") + L(QStringLiteral(\"icloud_download_busy\"))~"
+       "    const QString shown = QStringLiteral(\"📥 \") + L(QStringLiteral(\"download_failed\"))~"
        "}")
 source(src/engine/Video.cpp
        "void done(int count)"
@@ -57,7 +57,7 @@ source(src/catalog/Queue.cpp
        "{"
        "    // 开始下载: a comment may say what it likes"
        "    qCInfo(lcLibrary).noquote() << \"Downloading\" << address << \"at 1920×1080, café\"~"
-       "    const QString shown = QStringLiteral(\"📥 \") + L(QStringLiteral(\"icloud_download_busy\"))~"
+       "    const QString shown = QStringLiteral(\"📥 \") + L(QStringLiteral(\"download_failed\"))~"
        "}")
 file(REMOVE_RECURSE "${WORK}/src/engine" "${WORK}/tools")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${WORK} -P "${CHECK}"

@@ -1,5 +1,4 @@
 #include "platform/GStreamerMediaProbe.h"
-#include "platform/LocalCloudFiles.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMain.h"
 
@@ -27,7 +26,6 @@ private slots:
     void reportsFrameFailures_data();
     void reportsFrameFailures();
     void probesFromSeveralThreads();
-    void localCloudFilesKeepsNothing();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -175,14 +173,6 @@ void TestMediaProbe::probesFromSeveralThreads()
         = QtConcurrent::blockingMapped(paths, [this](const QString& p) { return m_probe.probe(p).videoSize; });
     for (const QSize& size : sizes)
         QCOMPARE(size, QSize(320, 180));
-}
-
-void TestMediaProbe::localCloudFilesKeepsNothing()
-{
-    LocalCloudFiles cloud;
-    QCOMPARE(cloud.isCloudItem(path(QStringLiteral("rotated.mov"))), std::optional<bool>(false));
-    QCOMPARE(cloud.isCloudItem(path(QStringLiteral("gone.mp4"))), std::nullopt);
-    QVERIFY(cloud.startDownloading(path(QStringLiteral("gone.mp4"))).has_value());
 }
 
 MURALIS_TEST_MAIN(TestMediaProbe)

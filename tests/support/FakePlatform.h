@@ -5,9 +5,7 @@
 // new facility of the platform is added here once.
 
 #include "app/AppServices.h"
-#include "platform/fake/FakeActivationPolicy.h"
 #include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeCloudFiles.h"
 #include "platform/fake/FakeCredentialStore.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "platform/fake/FakeDesktopIcons.h"
@@ -55,12 +53,10 @@ struct FakePlatform {
     FakeLoginItems loginItems;
     FakePowerSource power;
     FakeClipboard clipboard;
-    FakeCloudFiles cloudFiles;
     FakeTrash trash;
     FakeMediaProbe mediaProbe;
     FakeSystemTray tray{true};
     FakeSystemNotifier notifier;
-    FakeActivationPolicy policy;
     FakeWindowActivation activation;
 
     QStringList terminations; // one entry per request to end the program

@@ -9,6 +9,8 @@
 namespace muralis {
 
 // A player whose loading status the test sets by hand; it records what it was told.
+// Like the real one, it loops by itself, plays only once ready, and a released
+// player plays nothing and reports nothing more.
 class FakeWallpaperPlayer final : public WallpaperPlayer {
 public:
     explicit FakeWallpaperPlayer(QString path) : filePath(std::move(path)) {}
@@ -21,16 +23,13 @@ public:
         playing = true;
     }
     void pause() override { playing = false; }
-    bool isPlaying() const override { return playing; }
-    void restartFromBeginning() override
+    bool isPlaying() const override { return playing && !released && m_status == Status::ready; }
+    void release() override
     {
-        ++restartCount;
-        playing = true;
-    }
-    void removeItem() override
-    {
-        itemRemoved = true;
+        released = true;
         playing = false;
+        if (m_status == Status::ready)
+            m_status = Status::notReady;
     }
     void setVolume(float v) override { m_volume = v; }
     float volume() const override { return m_volume; }
@@ -38,22 +37,26 @@ public:
     // Changes the status; `announce` false changes it without telling anyone.
     void setStatus(Status status, bool announce = true)
     {
+        if (released)
+            return;
         m_status = status;
         if (announce)
             emit statusChanged();
     }
-    void finishPass() { emit playedToEnd(); }
-    void runOutOfFrames() { emit ranOutOfFrames(); }
+    void runOutOfFrames()
+    {
+        if (!released)
+            emit ranOutOfFrames();
+    }
 
     QString filePath;
     QString error;
     bool playing = false;
-    bool itemRemoved = false;
+    bool released = false;
     int playCount = 0;
-    int restartCount = 0;
 
 private:
-    Status m_status = Status::unknown;
+    Status m_status = Status::notReady;
     float m_volume = 1.0f;
 };
 
@@ -107,7 +110,7 @@ public:
 
     FakeWallpaperPlayer* player(int i) const { return players.at(i).get(); }
 
-    WallpaperPlayer::Status initialStatus = WallpaperPlayer::Status::unknown;
+    WallpaperPlayer::Status initialStatus = WallpaperPlayer::Status::notReady;
     QString unavailable;                                 // non-empty: this desktop has no way to show a video
     QHash<quint32, QString> windowErrors;                // by display number: windows there cannot show the video
     bool windowsFollowPosition = false;                  // windows stay on their output wherever it moves

@@ -86,7 +86,6 @@ const ProbeRegistration settingsCommand(
              {SettingsManager::EnergySavingModeKey, rawValue(s.energySavingMode())},
              {SettingsManager::VideoWallpaperFrameRateKey, rawValue(s.videoWallpaperFrameRate())},
              {SettingsManager::DynamicWallpaperVolumeKey, QString::number(s.dynamicWallpaperVolume())},
-             {SettingsManager::ShowDockIconKey, text(s.showDockIcon())},
              {SettingsManager::LaunchAtLoginKey, text(s.launchAtLogin())},
              {SettingsManager::PexelsApiKeyKey,
               s.pexelsApiKey().trimmed().isEmpty() ? QStringLiteral("<empty>") : QStringLiteral("<set>")},
@@ -94,7 +93,6 @@ const ProbeRegistration settingsCommand(
              {SettingsManager::UpdateCheckFrequencyKey, rawValue(s.updateCheckFrequency())},
              {SettingsManager::IntelligentWallpaperControlKey, text(s.intelligentWallpaperControl())},
              {SettingsManager::HideDesktopIconsKey, text(s.hideDesktopIcons())},
-             {SettingsManager::ImprovedMenuBarSyncKey, text(s.improvedMenuBarSync())},
          };
          for (const auto& [key, value] : rows)
              out() << key << '=' << value << '\n';

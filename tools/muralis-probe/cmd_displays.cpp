@@ -110,13 +110,10 @@ const ProbeRegistration play(
              return 1;
 
          openVideoControlChannel(&loop); // `video pause|resume|mute|unmute` from another shell
-         // Passes of the first screen's video: a GStreamer player loops by itself and
-         // reports no end, so its pipeline counts them.
+         // Passes of the first screen's video: its pipeline loops by itself and counts them.
          qint64 loops = 0;
          auto* first = qobject_cast<GStreamerWallpaperPlayer*>(manager.players().value(0));
          const qint64 passesBefore = first && first->pipeline() ? first->pipeline()->passes() : 0;
-         if (!first && !manager.players().isEmpty())
-             QObject::connect(manager.players().first(), &WallpaperPlayer::playedToEnd, &loop, [&loops] { ++loops; });
          QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
          loop.exec();
          if (first && first->pipeline())

@@ -33,7 +33,6 @@ class GlobalNotificationManager;
 // caller can end its own "setting" state.
 class DisplaySelectionPopover final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
 public:
     DisplaySelectionPopover(DisplayManager& displays, WallpaperManager& wallpapers, GlobalNotificationManager& notices,
                             QObject* parent = nullptr);

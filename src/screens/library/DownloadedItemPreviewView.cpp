@@ -7,7 +7,6 @@
 #include "kit/Palette.h"
 #include "kit/SymbolView.h"
 #include "kit/VideoPlayerView.h"
-#include "platform/CloudFiles.h"
 #include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/QuotedFileName.h"
@@ -126,15 +125,14 @@ void DownloadedItemPreviewView::loadMedia()
     // The path is the record's file-system path as it stands; nothing here reads it as a URL.
     const QString path = m_item.filePath;
     const bool video = m_item.wallpaper.isVideo;
-    CloudFiles* cloud = &m_services.cloudFiles;
     MediaProbe* probe = &m_services.mediaProbe;
     const qreal ratio = devicePixelRatioF();
     const QSize bound = pictureBound();
     m_services.scheduler.runInBackground(
         this,
-        [path, video, cloud, probe, bound, ratio] {
+        [path, video, probe, bound, ratio] {
             Checked checked;
-            checked.status = DownloadedFileStatuses::check(path, *cloud);
+            checked.status = DownloadedFileStatuses::check(path);
             if (checked.status != DownloadedFileStatus::ready)
                 return checked;
             if (!video) {
@@ -159,9 +157,6 @@ void DownloadedItemPreviewView::handleChecked(const Checked& checked)
     switch (checked.status) {
     case DownloadedFileStatus::ready:
         break;
-    case DownloadedFileStatus::inCloud:
-        startICloudDownload();
-        return;
     default:
         showError(L(DownloadedFileStatuses::messageKey(checked.status)));
         return;
@@ -206,20 +201,10 @@ void DownloadedItemPreviewView::loadVideo()
     m_player->play();
 }
 
-void DownloadedItemPreviewView::startICloudDownload()
-{
-    showError(L(QStringLiteral("icloud_download_pending")), false);
-    if (const std::optional<QString> refusal = m_services.cloudFiles.startDownloading(m_item.filePath)) {
-        qCWarning(lcScreens).noquote() << "The cloud download did not start:" << *refusal;
-        showError(L(QStringLiteral("icloud_download_failed")));
-    }
-}
-
-void DownloadedItemPreviewView::showError(const QString& message, bool actions)
+void DownloadedItemPreviewView::showError(const QString& message)
 {
     m_hasError = true;
     m_errorMessage = message;
-    m_showErrorActions = actions;
     setLoading(false);
 }
 
@@ -228,7 +213,7 @@ void DownloadedItemPreviewView::updateState()
     loadingView()->setVisible(isLoading() && !m_hasError);
     m_errorView->setVisible(m_hasError);
     m_errorText->setText(m_errorMessage);
-    m_errorActions->setVisible(m_showErrorActions);
+    m_errorActions->setVisible(m_hasError);
     m_footer->setVisible(!m_hasError);
     if (m_video)
         m_video->setVisible(!m_hasError);

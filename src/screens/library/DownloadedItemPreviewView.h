@@ -17,8 +17,7 @@ class VideoPlayerView;
 // the video filling it, silent and looping. The file is checked first, off the GUI
 // thread; a file that is missing, unreadable, empty, not a picture or not a
 // playable video shows an error in place of the media, with the ways out: delete
-// it (with its record) or download it again. A file a cloud provider has not
-// brought here yet shows that it is pending and asks for it once. The sheet does
+// it (with its record) or download it again. The sheet does
 // not set wallpapers: its footer points at the card's button. Closing it (its
 // button or Escape) stops the video.
 class DownloadedItemPreviewView final : public LibraryPreviewSheet {
@@ -32,7 +31,7 @@ public:
     const DownloadedItem& item() const { return m_item; }
     bool hasError() const { return m_hasError; }
     QString errorMessage() const { return m_errorMessage; }
-    bool showsErrorActions() const { return m_showErrorActions; }
+    bool showsErrorActions() const { return m_hasError; }
     // What the file check found; none until it ran.
     std::optional<DownloadedFileStatus> fileStatus() const { return m_status; }
     // The video's view while a player exists.
@@ -61,13 +60,11 @@ private:
     QWidget* buildErrorView();
     void handleChecked(const Checked& checked);
     void loadVideo();
-    void startICloudDownload();
-    void showError(const QString& message, bool actions = true);
+    void showError(const QString& message);
 
     DownloadedItem m_item;
     bool m_hasError = false;
     QString m_errorMessage;
-    bool m_showErrorActions = false;
     std::optional<DownloadedFileStatus> m_status;
     VideoPlayerPtr m_player;
     VideoPlayerView* m_video = nullptr;

@@ -6,11 +6,17 @@ namespace muralis {
 
 LibraryServices LibraryServices::from(const PageServices& app)
 {
-    return LibraryServices{
-        app.library(),    app.downloads(),  app.thumbnails(),
-        app.wallpapers(), app.notices(),    app.localization(),
-        app.scheduler(),  app.mediaProbe(), app.cloudFiles(),
-        app.trash(),      app.displays(),   [app]() -> DisplaySelectionPopover& { return app.displaySelection(); }};
+    return LibraryServices{app.library(),
+                           app.downloads(),
+                           app.thumbnails(),
+                           app.wallpapers(),
+                           app.notices(),
+                           app.localization(),
+                           app.scheduler(),
+                           app.mediaProbe(),
+                           app.trash(),
+                           app.displays(),
+                           [app]() -> DisplaySelectionPopover& { return app.displaySelection(); }};
 }
 
 } // namespace muralis

@@ -4,7 +4,6 @@
 
 namespace muralis {
 
-class CloudFiles;
 class DisplayManager;
 class DisplaySelectionPopover;
 class DownloadQueue;
@@ -29,7 +28,6 @@ struct LibraryServices {
     LocalizationManager& localization;
     Scheduler& scheduler;
     MediaProbe& mediaProbe;
-    CloudFiles& cloudFiles;
     Trash& trash;
     DisplayManager& displays;
     // The window that asks on which display a file goes, when several are attached.

@@ -6,10 +6,10 @@
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
-#include "platform/CloudFiles.h"
 #include "platform/FileNames.h"
 #include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
+#include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryThumbnails.h"
 #include "screens/library/VideoFrameQueue.h"
@@ -30,11 +30,8 @@ namespace {
 constexpr qreal kLocalCaptionSize = 11;
 constexpr qreal kCaption2Size = 10;
 constexpr qreal kPlaceholderSymbolSize = 24;
-constexpr qreal kCloudPlaceholderSymbolSize = 40;
-constexpr qreal kCloudSymbolSize = 32;
+constexpr qreal kUnavailableSymbolSize = 32;
 constexpr qreal kStackSpacing = 8;
-constexpr qreal kProgressWidth = 80;
-constexpr qreal kProgressHeight = 4;
 constexpr qreal kBadgePaddingX = 8;
 constexpr qreal kBadgePaddingY = 4;
 constexpr qreal kBadgeRadius = 6;
@@ -59,51 +56,17 @@ QString LocalWallpaperItemView::loadingText()
     return L(QStringLiteral("loading"));
 }
 
-QString LocalWallpaperItemView::inCloudText()
-{
-    return L(QStringLiteral("icloud_file_in_cloud"));
-}
-
-QString LocalWallpaperItemView::downloadingText()
-{
-    return L(QStringLiteral("icloud_downloading"));
-}
-
 QString LocalWallpaperItemView::unavailableText()
 {
     return L(QStringLiteral("file_unavailable"));
 }
 
-QString LocalWallpaperItemView::busyMessage()
-{
-    return QStringLiteral("📥 ") + L(QStringLiteral("icloud_download_busy"));
-}
-
-QString LocalWallpaperItemView::startedMessage()
-{
-    return QStringLiteral("📥 ") + L(QStringLiteral("icloud_download_started"));
-}
-
-QString LocalWallpaperItemView::startFailedMessage(const QString& error)
-{
-    return QStringLiteral("❌ ")
-        + L(QStringLiteral("icloud_download_start_failed")).replace(QStringLiteral("{error}"), isolatedValue(error));
-}
-
-QString LocalWallpaperItemView::unavailableMessage()
-{
-    return QStringLiteral("⚠️ ") + L(QStringLiteral("icloud_file_unavailable"));
-}
-
 LocalWallpaperItemView::LocalWallpaperItemView(const LibraryServices& services, const LocalWallpaperItem& wallpaper,
                                                std::function<void()> onTap, std::function<void()> onDelete,
-                                               std::function<void()> onSetAsWallpaper,
-                                               std::function<void(const QString&)> onICloudStatusChange,
-                                               QWidget* parent)
+                                               std::function<void()> onSetAsWallpaper, QWidget* parent)
     : LibraryCard(localLook(), std::move(onTap), std::move(onDelete), parent)
     , m_services(services)
     , m_wallpaper(wallpaper)
-    , m_onICloudStatusChange(std::move(onICloudStatusChange))
 {
     setObjectName(QStringLiteral("localCard_") + wallpaper.name);
     setAccessibleName(LibraryActions::cardName(wallpaper.name, wallpaper.isVideo, wallpaper.width, wallpaper.height));
@@ -135,39 +98,24 @@ void LocalWallpaperItemView::reload()
     m_thumbnailFailed = false;
     setThumbnailLoading(false);
     if (wantsThumbnail()) {
-        setStatus(checkICloudStatus());
+        setFileAvailable(checkFileAvailable());
         loadThumbnail();
     }
     update();
 }
 
-LocalWallpaperItemView::iCloudStatus LocalWallpaperItemView::checkICloudStatus() const
+bool LocalWallpaperItemView::checkFileAvailable() const
 {
-    if (FileNames::kindOf(m_wallpaper.imagePath) == FileNames::Kind::regularFile
-        && FileNames::isReadable(m_wallpaper.imagePath))
-        return iCloudStatus::available;
-    const std::optional<bool> cloudItem = m_services.cloudFiles.isCloudItem(m_wallpaper.imagePath);
-    if (!cloudItem)
-        return iCloudStatus::unknown;
-    return *cloudItem ? iCloudStatus::notDownloaded : iCloudStatus::unknown;
+    return FileNames::kindOf(m_wallpaper.imagePath) == FileNames::Kind::regularFile
+        && FileNames::isReadable(m_wallpaper.imagePath);
 }
 
 void LocalWallpaperItemView::showEvent(QShowEvent* event)
 {
-    // The file's state first: the picture is read only once the file is here.
-    if (!event->spontaneous()) {
-        setStatus(checkICloudStatus());
-        m_downloadProgress = 0;
-        startStatusTimer();
-    }
-    LibraryCard::showEvent(event);
-}
-
-void LocalWallpaperItemView::hideEvent(QHideEvent* event)
-{
-    LibraryCard::hideEvent(event);
+    // The file's state first: the picture is read only when the file is here.
     if (!event->spontaneous())
-        stopStatusTimer();
+        setFileAvailable(checkFileAvailable());
+    LibraryCard::showEvent(event);
 }
 
 void LocalWallpaperItemView::thumbnailWanted()
@@ -178,7 +126,7 @@ void LocalWallpaperItemView::thumbnailWanted()
 
 void LocalWallpaperItemView::loadThumbnail()
 {
-    if (isThumbnailLoading() || m_status != iCloudStatus::available)
+    if (isThumbnailLoading() || !m_fileAvailable)
         return;
     m_thumbnailFailed = false;
     setThumbnailLoading(true);
@@ -211,93 +159,23 @@ void LocalWallpaperItemView::loadThumbnail()
 
 void LocalWallpaperItemView::handleTap()
 {
-    if (m_status == iCloudStatus::available) {
+    // A file that is not here has nothing to preview; the card already says so.
+    if (m_fileAvailable)
         LibraryCard::handleTap();
+}
+
+void LocalWallpaperItemView::setFileAvailable(bool available)
+{
+    if (available == m_fileAvailable)
         return;
-    }
-    handleICloudFile();
-}
-
-void LocalWallpaperItemView::handleICloudFile()
-{
-    const auto tell = [this](const QString& message) {
-        if (m_onICloudStatusChange)
-            m_onICloudStatusChange(message);
-    };
-    switch (m_status) {
-    case iCloudStatus::available:
-        return;
-    case iCloudStatus::downloading:
-        tell(busyMessage());
-        return;
-    case iCloudStatus::unknown:
-        tell(unavailableMessage());
-        return;
-    case iCloudStatus::notDownloaded:
-        if (const std::optional<QString> error = m_services.cloudFiles.startDownloading(m_wallpaper.imagePath)) {
-            qCWarning(lcScreens).noquote() << QStringLiteral("The cloud file did not start downloading: ") + *error;
-            tell(startFailedMessage(*error));
-            return;
-        }
-        setStatus(iCloudStatus::downloading);
-        startStatusTimer();
-        tell(startedMessage());
-        return;
-    }
-}
-
-bool LocalWallpaperItemView::awaitsCloud() const
-{
-    // Only a file a cloud provider keeps can arrive by itself; where no provider
-    // claims the file, nothing is checked again.
-    return m_status == iCloudStatus::notDownloaded || m_status == iCloudStatus::downloading;
-}
-
-void LocalWallpaperItemView::startStatusTimer()
-{
-    stopStatusTimer();
-    if (awaitsCloud())
-        scheduleStatusTick();
-}
-
-void LocalWallpaperItemView::scheduleStatusTick()
-{
-    m_statusTimer = m_services.scheduler.runLater(StatusCheckInterval, this, [this] {
-        m_statusTimer = TaskHandle();
-        refreshICloudStatus();
-        if (awaitsCloud())
-            scheduleStatusTick();
-    });
-}
-
-void LocalWallpaperItemView::stopStatusTimer()
-{
-    m_statusTimer.cancel();
-    m_statusTimer = TaskHandle();
-}
-
-void LocalWallpaperItemView::refreshICloudStatus()
-{
-    setStatus(checkICloudStatus());
-    m_downloadProgress = 0;
-    if (m_status == iCloudStatus::available) {
-        loadThumbnail();
-        stopStatusTimer();
-    }
-}
-
-void LocalWallpaperItemView::setStatus(iCloudStatus status)
-{
-    if (status == m_status)
-        return;
-    m_status = status;
+    m_fileAvailable = available;
     updateChildren();
     update();
 }
 
 bool LocalWallpaperItemView::showsSpinner() const
 {
-    return m_status == iCloudStatus::available && LibraryCard::showsSpinner();
+    return m_fileAvailable && LibraryCard::showsSpinner();
 }
 
 QPointF LocalWallpaperItemView::restingSpinnerTopLeft(const QRectF& card, const QSize& spinner) const
@@ -321,14 +199,12 @@ std::optional<LibraryCard::InfoPanel> LocalWallpaperItemView::infoPanel() const
 
 void LocalWallpaperItemView::paintFace(QPainter& painter, const QRectF& card)
 {
-    const bool available = m_status == iCloudStatus::available;
-    paintPicture(painter, card);
-    if (!available)
-        painter.fillRect(card, black(0.6));
-    if (m_wallpaper.isVideo && available)
+    if (!m_fileAvailable)
+        paintUnavailable(painter, card);
+    else
+        paintPicture(painter, card);
+    if (m_wallpaper.isVideo && m_fileAvailable)
         paintMarker(painter, card, QStringLiteral("play.circle.fill"), white(0.7), black(0.5));
-    if (!available)
-        paintCloudOverlay(painter, card);
     // The hover panel repeats the size where the badge sits: the badge gives way to it.
     painter.save();
     painter.setOpacity(1.0 - std::clamp(hover(), 0.0, 1.0));
@@ -338,9 +214,7 @@ void LocalWallpaperItemView::paintFace(QPainter& painter, const QRectF& card)
 
 void LocalWallpaperItemView::paintPicture(QPainter& painter, const QRectF& card)
 {
-    if (m_status != iCloudStatus::available)
-        paintCloudPlaceholder(painter, card);
-    else if (hasThumbnail())
+    if (hasThumbnail())
         paintFilled(painter, card, thumbnail());
     else
         paintPlaceholder(painter, card);
@@ -371,60 +245,25 @@ void LocalWallpaperItemView::paintPlaceholder(QPainter& painter, const QRectF& c
                      loadingText());
 }
 
-void LocalWallpaperItemView::paintCloudPlaceholder(QPainter& painter, const QRectF& card)
+void LocalWallpaperItemView::paintUnavailable(QPainter& painter, const QRectF& card)
 {
-    // A grey card with a cloud-download symbol at its centre, drawn at 40 on a 400 wide card.
+    // A dimmed grey card with a warning symbol over its text.
     painter.fillRect(card, Palette::gray());
-    const qreal side = kCloudPlaceholderSymbolSize * card.width() / 400.0;
-    SymbolIcon::paint(painter, card, QStringLiteral("icloud.and.arrow.down"), side, black(0.25));
-}
-
-void LocalWallpaperItemView::paintCloudOverlay(QPainter& painter, const QRectF& card)
-{
-    QString symbol;
-    QString text;
-    switch (m_status) {
-    case iCloudStatus::notDownloaded:
-        symbol = QStringLiteral("icloud");
-        text = inCloudText();
-        break;
-    case iCloudStatus::downloading:
-        symbol = QStringLiteral("icloud.and.arrow.down");
-        text = downloadingText();
-        break;
-    default:
-        symbol = QStringLiteral("icloud.slash");
-        text = unavailableText();
-        break;
-    }
+    painter.fillRect(card, black(0.6));
+    const QString text = unavailableText();
     const QFont caption = Palette::font(kLocalCaptionSize, QFont::Medium);
     const QFontMetricsF metrics(caption);
     const QRectF textBounds
         = metrics.boundingRect(QRectF(0, 0, card.width() - 32, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);
-    const bool bar = m_status == iCloudStatus::downloading;
-    const qreal stack
-        = kCloudSymbolSize + kStackSpacing + textBounds.height() + (bar ? kStackSpacing + kProgressHeight : 0);
+    const qreal stack = kUnavailableSymbolSize + kStackSpacing + textBounds.height();
     qreal top = card.center().y() - stack / 2.0;
-    SymbolIcon::paint(painter, QRectF(card.left(), top, card.width(), kCloudSymbolSize), symbol, kCloudSymbolSize,
-                      Qt::white);
-    top += kCloudSymbolSize + kStackSpacing;
+    SymbolIcon::paint(painter, QRectF(card.left(), top, card.width(), kUnavailableSymbolSize),
+                      QStringLiteral("exclamationmark.triangle"), kUnavailableSymbolSize, Qt::white);
+    top += kUnavailableSymbolSize + kStackSpacing;
     painter.setFont(caption);
     painter.setPen(Qt::white);
     painter.drawText(QRectF(card.left() + 16, top, card.width() - 32, textBounds.height()),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
-    if (!bar)
-        return;
-    top += textBounds.height() + kStackSpacing;
-    const QRectF track(card.center().x() - kProgressWidth / 2.0, top, kProgressWidth, kProgressHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(white(0.3));
-    painter.drawRoundedRect(track, kProgressHeight / 2.0, kProgressHeight / 2.0);
-    if (m_downloadProgress > 0) {
-        painter.setBrush(Qt::white);
-        QRectF done = track;
-        done.setWidth(track.width() * std::clamp(m_downloadProgress, 0.0, 1.0));
-        painter.drawRoundedRect(done, kProgressHeight / 2.0, kProgressHeight / 2.0);
-    }
 }
 
 void LocalWallpaperItemView::paintSizeBadge(QPainter& painter, const QRectF& card)

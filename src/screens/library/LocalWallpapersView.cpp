@@ -23,8 +23,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -92,8 +90,6 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
 LocalWallpapersView::~LocalWallpapersView()
 {
     handleDisappear();
-    if (m_iCloudAlert)
-        delete m_iCloudAlert;
 }
 
 void LocalWallpapersView::buildLayout()
@@ -126,8 +122,7 @@ void LocalWallpapersView::buildLayout()
                      [this, path] {
                          if (const std::optional<LocalWallpaperItem> record = m_model->wallpaper(path))
                              setAsWallpaper(*record);
-                     },
-                     [this](const QString& message) { showICloudAlert(message); });
+                     });
                  card->setFrameQueue(m_frameQueue);
                  return card;
              },
@@ -285,30 +280,6 @@ void LocalWallpapersView::askToDelete(const QString& path)
     m_deletion.ask(m_model->wallpaper(path));
 }
 
-void LocalWallpapersView::showICloudAlert(const QString& message)
-{
-    m_iCloudAlertMessage = message;
-    if (m_iCloudAlert) {
-        m_iCloudAlert->setText(message);
-        return;
-    }
-    auto* alert = new QMessageBox(QMessageBox::Information, L(QStringLiteral("icloud_status")), message,
-                                  QMessageBox::NoButton, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton* ok = alert->addButton(L(QStringLiteral("ok")), QMessageBox::RejectRole);
-    alert->setDefaultButton(ok);
-    alert->setEscapeButton(ok);
-    m_iCloudAlert = alert;
-    alert->open();
-}
-
-bool LocalWallpapersView::isShowingICloudAlert() const
-{
-    return !m_iCloudAlert.isNull();
-}
-
 CustomLocalDeleteConfirmationView* LocalWallpapersView::deleteConfirmation() const
 {
     return m_deletion.dialog();
@@ -317,11 +288,6 @@ CustomLocalDeleteConfirmationView* LocalWallpapersView::deleteConfirmation() con
 LocalWallpaperPreviewView* LocalWallpapersView::previewSheet() const
 {
     return m_preview.data();
-}
-
-QMessageBox* LocalWallpapersView::iCloudAlert() const
-{
-    return m_iCloudAlert.data();
 }
 
 QList<LocalWallpaperItemView*> LocalWallpapersView::shownCards() const

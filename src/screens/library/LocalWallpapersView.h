@@ -13,8 +13,6 @@
 
 #include <optional>
 
-class QMessageBox;
-
 namespace muralis {
 
 class DragAndDropUploadView;
@@ -53,7 +51,6 @@ public:
     void openUploadPanel();
     void uploadFiles(const QList<QUrl>& urls);
     void setAsWallpaper(const LocalWallpaperItem& item);
-    void showICloudAlert(const QString& message);
     void openPreview(const QString& path);
     void askToDelete(const QString& path);
 
@@ -63,8 +60,6 @@ public:
     bool isSettingWallpaper(const QString& path) const { return m_settingWallpapers.contains(path); }
     std::optional<LocalWallpaperItem> wallpaperToDelete() const { return m_deletion.record(); }
     bool showDeleteConfirmation() const { return m_deletion.isShown(); }
-    bool isShowingICloudAlert() const;
-    QString iCloudAlertMessage() const { return m_iCloudAlertMessage; }
 
     // Pieces, for tests.
     BorderedButton* chooseFolderButton() const { return m_chooseFolderButton; }
@@ -73,7 +68,6 @@ public:
     DragAndDropUploadView* dropZone() const { return m_dropZone; }
     CustomLocalDeleteConfirmationView* deleteConfirmation() const;
     LocalWallpaperPreviewView* previewSheet() const;
-    QMessageBox* iCloudAlert() const;
     // The card shown for the file at `path`, if any.
     LocalWallpaperItemView* card(const QString& path) const { return m_cards->card(path); }
     // The cards in the grid, in order.
@@ -97,7 +91,6 @@ private:
     std::optional<QString> m_selectedWallpaper; // the path the sheet shows
     QSet<QString> m_settingWallpapers;          // the paths being set now
     DeleteConfirmationFlow<CustomLocalDeleteConfirmationView, LocalWallpaperItem> m_deletion;
-    QString m_iCloudAlertMessage;
     QMetaObject::Connection m_folderChosen; // while shown
 
     using CardGrid = LibraryCardGrid<LocalWallpaperItem, LocalWallpaperItemView>;
@@ -107,7 +100,6 @@ private:
     BorderedButton* m_emptyStateButton = nullptr;
     DragAndDropUploadView* m_dropZone = nullptr;
     QPointer<LocalWallpaperPreviewView> m_preview;
-    QPointer<QMessageBox> m_iCloudAlert;
 };
 
 } // namespace muralis

@@ -176,8 +176,6 @@ void SettingsView::buildSections()
             {item(QStringLiteral("pexels_api_key"),
                   new PexelsApiKeySetting(settings, app.scheduler, app.urlOpener, app.catalogue.hasDefaultApiKey()))});
 
-    // Linux has no Dock and no menu bar to keep in step with the video: those two
-    // settings keep their stored values but have no row here.
     auto* iconsRow = new HideDesktopIconsSetting(settings, app.desktopIcons);
     connect(iconsRow, &HideDesktopIconsSetting::offeredChanged, this, &SettingsView::applySearch);
     section(QStringLiteral("⚙️ "), QStringLiteral("app_behavior"),

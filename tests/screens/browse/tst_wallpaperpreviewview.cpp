@@ -900,7 +900,7 @@ void TestWallpaperPreviewView::whatThePersonChoseIsKeptAndSet()
     QCOMPARE(QDir(rig.app().library().downloadsFolderPath()).entryList(QDir::Files).size(), 1);
 
     // "Set as Wallpaper": the file kept, and no request.
-    rig.videoBackend.initialStatus = WallpaperPlayer::Status::readyToPlay;
+    rig.videoBackend.initialStatus = WallpaperPlayer::Status::ready;
     const int requests = rig.server.requestCount();
     sheet.actionBar()->setWallpaperButton()->click();
     QVERIFY(rig.waitForNotice(QStringLiteral("success_"), L(QStringLiteral("wallpaper_set_success"))));

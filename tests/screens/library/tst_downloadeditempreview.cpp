@@ -84,12 +84,6 @@ void TestDownloadedItemPreview::showsWhatTheFileCheckFinds_data()
                                                   << "Video playback error" << true;
     QTest::newRow("video the media stack cannot tell") << "undetermined video"
                                                        << "" << false;
-    QTest::newRow("in the cloud: pending, no way out yet") << "cloud"
-                                                           << "iCloud Download Pending" << false;
-    QTest::newRow("cloud refuses to fetch it") << "cloud refuses"
-                                               << "iCloud Download Failed" << true;
-    QTest::newRow("cloud status unreadable") << "cloud unreadable"
-                                             << "File not found" << true;
 }
 
 void TestDownloadedItemPreview::showsWhatTheFileCheckFinds()
@@ -117,12 +111,6 @@ void TestDownloadedItemPreview::showsWhatTheFileCheckFinds()
     const QString path = r.record().filePath;
     if (setup == QStringLiteral("undetermined video"))
         r.d.rig.mediaProbe.setInfo(path, MediaInfo{});
-    if (setup.startsWith(QStringLiteral("cloud")))
-        r.d.rig.cloudFiles.addPlaceholder(path);
-    if (setup == QStringLiteral("cloud refuses"))
-        r.d.rig.cloudFiles.refuseDownload(path, QStringLiteral("offline"));
-    if (setup == QStringLiteral("cloud unreadable"))
-        r.d.rig.cloudFiles.setStatusUnreadable(path);
 
     DownloadedItemPreviewView& sheet = r.open();
     QVERIFY(sheet.isLoading());
@@ -138,8 +126,6 @@ void TestDownloadedItemPreview::showsWhatTheFileCheckFinds()
         QVERIFY(!sheet.previewImage().isNull());
     if (setup == QStringLiteral("undetermined video"))
         QVERIFY(sheet.player());
-    QCOMPARE(r.d.rig.cloudFiles.downloadRequests().size(),
-             setup == QStringLiteral("cloud") || setup == QStringLiteral("cloud refuses") ? 1 : 0);
 }
 
 void TestDownloadedItemPreview::pathsWithUrlCharactersWork_data()

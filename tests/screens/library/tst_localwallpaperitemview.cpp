@@ -7,7 +7,6 @@
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -17,16 +16,13 @@ using namespace muralis;
 using namespace muralis::test;
 using namespace std::chrono_literals;
 
-using Status = LocalWallpaperItemView::iCloudStatus;
-
 namespace {
 
 // One card on its own in the rig's window, with what its callbacks were asked.
 struct CardRig {
     ServicesRig rig;
     QTemporaryDir folder;
-    QStringList calls;    // "tap", "delete", "set"
-    QStringList messages; // what the card told the page
+    QStringList calls; // "tap", "delete", "set"
     LocalWallpaperItemView* card = nullptr;
 
     LocalWallpaperItem item(const QString& name, bool video = false)
@@ -38,8 +34,7 @@ struct CardRig {
     {
         card = new LocalWallpaperItemView(
             LibraryServices::from(rig.pageServices()), wallpaper, [this] { calls << QStringLiteral("tap"); },
-            [this] { calls << QStringLiteral("delete"); }, [this] { calls << QStringLiteral("set"); },
-            [this](const QString& message) { messages << message; });
+            [this] { calls << QStringLiteral("delete"); }, [this] { calls << QStringLiteral("set"); });
         card->setCardWidth(width);
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
@@ -53,17 +48,14 @@ struct CardRig {
 } // namespace
 
 // One card of the local page: what it shows for each state of its file, what a
-// click does in each, and the checks that follow a cloud download.
+// click does in each, and its picture.
 class TestLocalWallpaperItemView : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Motion::setEnabled(false); }
     void decidesStatus_data();
     void decidesStatus();
-    void tapsByStatus_data();
-    void tapsByStatus();
-    void downloadIsCheckedUntilTheFileIsHere();
-    void atMostOneStatusTimer();
+    void fileIsLookedForAgainWhenShown();
     void loadsPictureAtCardSize();
     void loadsVideoFrameAtOneSecond();
     void undecodablePictureStopsLoading();
@@ -75,142 +67,49 @@ private slots:
 void TestLocalWallpaperItemView::decidesStatus_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<Status>("status");
-    QTest::newRow("file here") << "file" << Status::available;
-    QTest::newRow("cloud placeholder") << "placeholder" << Status::notDownloaded;
-    QTest::newRow("missing, not a cloud item") << "missing" << Status::unknown;
-    QTest::newRow("missing, status unreadable") << "unreadable" << Status::unknown;
-    QTest::newRow("a folder where the file was") << "folder" << Status::unknown;
+    QTest::addColumn<bool>("available");
+    QTest::newRow("file here") << "file" << true;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("a folder where the file was") << "folder" << false;
+    QTest::newRow("not readable") << "unreadable" << false;
 }
 
+// A usable file opens the preview on a click; any other is dimmed and a click does nothing.
 void TestLocalWallpaperItemView::decidesStatus()
 {
     QFETCH(QString, setup);
-    QFETCH(Status, status);
+    QFETCH(bool, available);
     CardRig r;
     const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
-    if (setup == QStringLiteral("file"))
+    if (setup == QStringLiteral("file") || setup == QStringLiteral("unreadable"))
         QVERIFY(MediaFixtures::picture(wallpaper.imagePath, QSize(64, 36)));
-    else if (setup == QStringLiteral("placeholder"))
-        r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
-    else if (setup == QStringLiteral("unreadable"))
-        r.rig.cloudFiles.setStatusUnreadable(wallpaper.imagePath);
-    else if (setup == QStringLiteral("folder"))
+    if (setup == QStringLiteral("unreadable")) {
+        QVERIFY(QFile::setPermissions(wallpaper.imagePath, QFileDevice::WriteOwner));
+        if (QFileInfo(wallpaper.imagePath).isReadable())
+            QSKIP("Files are readable whatever their permissions (running as root)");
+    }
+    if (setup == QStringLiteral("folder"))
         QVERIFY(QDir().mkpath(wallpaper.imagePath));
     LocalWallpaperItemView& card = r.show(wallpaper);
-    QCOMPARE(card.currentiCloudStatus(), status);
-    // Only a file a cloud provider keeps is checked again: without one, nothing polls.
-    QCOMPARE(card.hasStatusTimer(), status == Status::notDownloaded);
+    QCOMPARE(card.isFileAvailable(), available);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, card.cardRect().center().toPoint());
+    QCOMPARE(r.calls, available ? QStringList{QStringLiteral("tap")} : QStringList{});
 }
 
-void TestLocalWallpaperItemView::tapsByStatus_data()
-{
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<int>("taps");
-    QTest::addColumn<QStringList>("calls");
-    QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<Status>("after");
-    QTest::addColumn<int>("downloadRequests");
-    const QString started = LocalWallpaperItemView::startedMessage();
-    QTest::newRow("usable file opens the preview")
-        << "file" << 1 << QStringList{QStringLiteral("tap")} << QStringList{} << Status::available << 0;
-    QTest::newRow("in the cloud: the download starts")
-        << "placeholder" << 1 << QStringList{} << QStringList{started} << Status::downloading << 1;
-    QTest::newRow("second tap while downloading starts nothing")
-        << "placeholder" << 2 << QStringList{} << QStringList{started, LocalWallpaperItemView::busyMessage()}
-        << Status::downloading << 1;
-    QTest::newRow("provider refuses the download")
-        << "refused" << 1 << QStringList{}
-        << QStringList{LocalWallpaperItemView::startFailedMessage(QStringLiteral("offline"))} << Status::notDownloaded
-        << 1;
-    QTest::newRow("unusable file") << "missing" << 1 << QStringList{}
-                                   << QStringList{LocalWallpaperItemView::unavailableMessage()} << Status::unknown << 0;
-}
-
-void TestLocalWallpaperItemView::tapsByStatus()
-{
-    QFETCH(QString, setup);
-    QFETCH(int, taps);
-    QFETCH(QStringList, calls);
-    QFETCH(QStringList, messages);
-    QFETCH(Status, after);
-    QFETCH(int, downloadRequests);
-    CardRig r;
-    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
-    if (setup == QStringLiteral("file"))
-        QVERIFY(MediaFixtures::picture(wallpaper.imagePath, QSize(64, 36)));
-    if (setup == QStringLiteral("placeholder") || setup == QStringLiteral("refused"))
-        r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
-    if (setup == QStringLiteral("refused")) {
-        r.rig.cloudFiles.refuseDownload(wallpaper.imagePath, QStringLiteral("offline"));
-        QTest::ignoreMessage(QtWarningMsg, "The cloud file did not start downloading: offline");
-    }
-    LocalWallpaperItemView& card = r.show(wallpaper);
-    for (int i = 0; i < taps; ++i)
-        QTest::mouseClick(&card, Qt::LeftButton, {}, card.cardRect().center().toPoint());
-    QCOMPARE(r.calls, calls);
-    QCOMPARE(r.messages, messages);
-    QCOMPARE(card.currentiCloudStatus(), after);
-    QCOMPARE(r.rig.cloudFiles.downloadRequests().size(), downloadRequests);
-}
-
-void TestLocalWallpaperItemView::downloadIsCheckedUntilTheFileIsHere()
+void TestLocalWallpaperItemView::fileIsLookedForAgainWhenShown()
 {
     CardRig r;
     const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
-    r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
     LocalWallpaperItemView& card = r.show(wallpaper);
-    card.tap();
-    QCOMPARE(card.currentiCloudStatus(), Status::downloading);
-    QCOMPARE(card.downloadProgress(), 0.0);
+    QVERIFY(!card.isFileAvailable());
 
-    // Still on its way: the next check shows the cloud state again.
-    r.rig.scheduler.advance(1999ms);
-    QCOMPARE(card.currentiCloudStatus(), Status::downloading);
-    r.rig.scheduler.advance(1ms);
-    QCOMPARE(card.currentiCloudStatus(), Status::notDownloaded);
-    QVERIFY(card.hasStatusTimer());
-
-    // Here at last: the picture loads and the checks stop.
-    QImage picture(64, 36, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    picture.save(&buffer, "PNG");
-    r.rig.cloudFiles.finishDownload(wallpaper.imagePath, png);
-    r.rig.scheduler.advance(2000ms);
-    QCOMPARE(card.currentiCloudStatus(), Status::available);
-    QVERIFY(!card.hasStatusTimer());
+    // Back in its folder: the next showing finds it and reads its picture.
+    QVERIFY(MediaFixtures::picture(wallpaper.imagePath, QSize(64, 36)));
+    card.hide();
+    card.show();
+    QVERIFY(card.isFileAvailable());
     r.rig.scheduler.runPending();
     QVERIFY(card.hasThumbnail());
-    const int reads = r.rig.cloudFiles.statusReads();
-    r.rig.scheduler.advance(10000ms);
-    QCOMPARE(r.rig.cloudFiles.statusReads(), reads);
-}
-
-void TestLocalWallpaperItemView::atMostOneStatusTimer()
-{
-    CardRig r;
-    const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
-    r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
-    LocalWallpaperItemView& card = r.show(wallpaper);
-    r.rig.scheduler.advance(500ms);
-    card.tap(); // downloading, the timer replaced
-    r.rig.scheduler.advance(2000ms);
-    QCOMPARE(card.currentiCloudStatus(), Status::notDownloaded);
-    card.tap(); // again, after the check showed the cloud state
-    QCOMPARE(r.rig.cloudFiles.downloadRequests().size(), 2);
-    // One check per 2 s, however often the download was started.
-    int reads = r.rig.cloudFiles.statusReads();
-    r.rig.scheduler.advance(6000ms);
-    QCOMPARE(r.rig.cloudFiles.statusReads(), reads + 3);
-
-    // Gone from the screen: no check runs any more.
-    card.hide();
-    QVERIFY(!card.hasStatusTimer());
-    reads = r.rig.cloudFiles.statusReads();
-    r.rig.scheduler.advance(10000ms);
-    QCOMPARE(r.rig.cloudFiles.statusReads(), reads);
 }
 
 void TestLocalWallpaperItemView::loadsPictureAtCardSize()
@@ -249,7 +148,7 @@ void TestLocalWallpaperItemView::undecodablePictureStopsLoading()
     QVERIFY(MediaFixtures::file(wallpaper.imagePath, "no picture here"));
     LocalWallpaperItemView& card = r.show(wallpaper);
     r.rig.scheduler.runPending();
-    QCOMPARE(card.currentiCloudStatus(), Status::available);
+    QVERIFY(card.isFileAvailable());
     QVERIFY(!card.hasThumbnail());
     QVERIFY(!card.isThumbnailLoading()); // no spinner left turning
     card.tap();
@@ -268,13 +167,12 @@ void TestLocalWallpaperItemView::hoverShowsSetButtonOnlyForUsableFiles()
     card.setHovered(false);
     QVERIFY(!card.isActionButtonShown());
 
-    CardRig cloud;
-    const LocalWallpaperItem away = cloud.item(QStringLiteral("b.png"));
-    cloud.rig.cloudFiles.addPlaceholder(away.imagePath);
-    LocalWallpaperItemView& cloudCard = cloud.show(away);
-    cloudCard.setHovered(true);
-    QVERIFY(!cloudCard.isActionButtonShown());
-    QVERIFY(cloudCard.deleteButton()->isVisible());
+    CardRig gone;
+    const LocalWallpaperItem away = gone.item(QStringLiteral("b.png"));
+    LocalWallpaperItemView& goneCard = gone.show(away);
+    goneCard.setHovered(true);
+    QVERIFY(!goneCard.isActionButtonShown());
+    QVERIFY(goneCard.deleteButton()->isVisible());
 }
 
 void TestLocalWallpaperItemView::buttonsTakeTheirOwnClicks()
@@ -330,16 +228,10 @@ void TestLocalWallpaperItemView::screenshots()
         r.rig.scheduler.runPending();
         QVERIFY(card.grab().save(out + QStringLiteral("/local_card_video.png")));
     }
-    for (const QString& state :
-         {QStringLiteral("in_cloud"), QStringLiteral("downloading"), QStringLiteral("unavailable")}) {
+    {
         CardRig r;
-        const LocalWallpaperItem wallpaper = r.item(QStringLiteral("a.png"));
-        if (state != QStringLiteral("unavailable"))
-            r.rig.cloudFiles.addPlaceholder(wallpaper.imagePath);
-        LocalWallpaperItemView& card = r.show(wallpaper);
-        if (state == QStringLiteral("downloading"))
-            card.tap();
-        QVERIFY(card.grab().save(out + QStringLiteral("/local_card_") + state + QStringLiteral(".png")));
+        LocalWallpaperItemView& card = r.show(r.item(QStringLiteral("a.png")));
+        QVERIFY(card.grab().save(out + QStringLiteral("/local_card_unavailable.png")));
     }
 }
 

@@ -115,7 +115,7 @@ private slots:
     void setsPictureAndVideoThroughTheEngine();
     void setButtonIgnoresPressesWhileSetting();
     void importTellsWhatItDid();
-    void showsCloudMessagesInTheAlert();
+    void fileGoneSinceTheScanOpensNothing();
     void opensPreviewForTheTappedFile();
     void screenshots();
 };
@@ -550,29 +550,21 @@ void TestLocalWallpapersView::importTellsWhatItDid()
              qPrintable(errors.first()));
 }
 
-void TestLocalWallpapersView::showsCloudMessagesInTheAlert()
+void TestLocalWallpapersView::fileGoneSinceTheScanOpensNothing()
 {
     PageRig r;
     r.picture(QStringLiteral("a.png"));
     LocalWallpapersView& page = r.show();
     r.settle();
-    // The file went to the cloud after the scan.
     QVERIFY(QFile::remove(r.path(QStringLiteral("a.png"))));
-    r.rig.cloudFiles.addPlaceholder(r.path(QStringLiteral("a.png")));
     LocalWallpaperItemView* card = page.card(r.path(QStringLiteral("a.png")));
     r.rig.scheduler.advance(0ms);
     card->hide();
-    card->show(); // appears anew: the status is checked again
-    QCOMPARE(card->currentiCloudStatus(), LocalWallpaperItemView::iCloudStatus::notDownloaded);
+    card->show(); // appears anew: the file is looked for again
+    QVERIFY(!card->isFileAvailable());
     clickCard(card);
-    QVERIFY(page.isShowingICloudAlert());
-    QCOMPARE(page.iCloudAlert()->windowTitle(), QStringLiteral("iCloud Status"));
-    QCOMPARE(page.iCloudAlert()->text(), QStringLiteral("📥 Downloading the file from iCloud..."));
-    QCOMPARE(page.iCloudAlert()->buttons().size(), 1);
-    QCOMPARE(page.iCloudAlert()->buttons().first()->text(), QStringLiteral("OK"));
     QVERIFY(page.previewSheet() == nullptr);
-    page.iCloudAlert()->buttons().first()->click();
-    QTRY_VERIFY(!page.isShowingICloudAlert());
+    QVERIFY(!page.findChild<QMessageBox*>());
 }
 
 void TestLocalWallpapersView::opensPreviewForTheTappedFile()

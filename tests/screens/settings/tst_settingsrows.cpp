@@ -28,6 +28,7 @@
 #include "screens/settings/UpdateCheckSetting.h"
 #include "screens/settings/WallpaperSourceSetting.h"
 #include "support/NoticeChecks.h"
+#include "support/SettingValue.h"
 #include "support/TestMain.h"
 
 #include <QLabel>
@@ -170,12 +171,12 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     rig.showPage();
     QVERIFY2(rig.page->findChild<QWidget*>(row), qPrintable(row));
     QCOMPARE(rig.saves, 0); // showing saves nothing
-    const QVariant before = rig.settings().property(qPrintable(property));
+    const QVariant before = test::settingValue(rig.settings(), property.toLatin1());
 
     QVERIFY(changeRow(rig, row, false));
     rig.scheduler.runPending();
     QCOMPARE(rig.saves, 1);
-    const QVariant after = rig.settings().property(qPrintable(property));
+    const QVariant after = test::settingValue(rig.settings(), property.toLatin1());
     QVERIFY(after != before);
 
     // The same value again saves nothing.
@@ -187,7 +188,7 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     // The change survives a restart: a new store over the same preferences and keyring.
     SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath(QStringLiteral("data")),
                           rig.loginItems, rig.filePanels);
-    QCOMPARE(again.property(qPrintable(property)), after);
+    QCOMPARE(test::settingValue(again, property.toLatin1()), after);
     // The key is in the keyring and in no preference.
     if (row == u"PexelsApiKeySetting") {
         QCOMPARE(rig.credentials.values.value(SettingsManager::PexelsApiKeyKey), QStringLiteral("mykey0123456789"));
