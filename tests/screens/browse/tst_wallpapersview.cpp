@@ -727,11 +727,15 @@ void TestWallpapersView::pageKeepsItsState()
 void TestWallpapersView::pagerStaysClearOfTheNotice_data()
 {
     QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("results");
     QTest::addColumn<bool>("download");
-    QTest::newRow("1024x768, a success") << QSize(1024, 768) << false;
-    QTest::newRow("1024x768, a download running") << QSize(1024, 768) << true;
-    QTest::newRow("1024x640, a download running") << QSize(1024, 640) << true;
-    QTest::newRow("1280x720, a success") << QSize(1280, 720) << false;
+    // Few pages: the navigator on one row, its Go button at the trailing end.
+    QTest::newRow("1024x768, 3 pages, a success") << QSize(1024, 768) << 45 << false;
+    QTest::newRow("1024x768, 3 pages, a download running") << QSize(1024, 768) << 45 << true;
+    QTest::newRow("1024x640, 534 pages, a download running") << QSize(1024, 640) << 8000 << true;
+    QTest::newRow("1024x768, 534 pages, a success") << QSize(1024, 768) << 8000 << false;
+    QTest::newRow("1280x720, 534 pages, a success") << QSize(1280, 720) << 8000 << false;
+    QTest::newRow("1280x720, 3 pages, a download running") << QSize(1280, 720) << 45 << true;
 }
 
 // The window's notice card sits in its bottom corner, where the navigator's Go
@@ -740,11 +744,12 @@ void TestWallpapersView::pagerStaysClearOfTheNotice_data()
 void TestWallpapersView::pagerStaysClearOfTheNotice()
 {
     QFETCH(QSize, window);
+    QFETCH(int, results);
     QFETCH(bool, download);
     PageRegistry pages;
     registerScreenPages(pages);
     PageRig rig;
-    rig.servePhotos(15, 1, 8000);
+    rig.servePhotos(15, 1, results);
     auto* content = new ContentView(MenuItem::wallpapers, pages, rig.context, rig.scheduler);
     auto* notice = new GlobalFloatingNotification(rig.app().notices(), nullptr);
     content->setNoticeLayers(notice, nullptr);
@@ -768,12 +773,13 @@ void TestWallpapersView::pagerStaysClearOfTheNotice()
         rig.app().notices().showDownloading(QStringLiteral("download_photo_1_large2x"),
                                             L(QStringLiteral("downloading_photo")), 0.4, stats);
     } else {
-        rig.app().notices().showSuccess(L(QStringLiteral("wallpaper_set_successfully")));
+        rig.app().notices().showSuccess(L(QStringLiteral("wallpaper_set_success")));
     }
     rig.scheduler.runPending();
     QVERIFY(notice->isCardShown());
     notice->finishTransition();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(); // the page laid out again
     const QRect card(notice->mapTo(content, notice->coveredArea().topLeft()), notice->coveredArea().size());
     QVERIFY(!card.isEmpty());
     QVERIFY2(!goRect().intersects(card),
@@ -789,9 +795,10 @@ void TestWallpapersView::pagerStaysClearOfTheNotice()
     // Still within the page, above the card, and clickable.
     QVERIFY(go->isVisible());
     QVERIFY(content->rect().contains(goRect()));
-    const QString name = QStringLiteral("/wallpapers_pager_notice_%1x%2_%3.png")
+    const QString name = QStringLiteral("/wallpapers_pager_notice_%1x%2_%3_%4.png")
                              .arg(window.width())
                              .arg(window.height())
+                             .arg(results)
                              .arg(download ? QStringLiteral("download") : QStringLiteral("success"));
     QVERIFY(content->grab().save(outputFolder() + name));
 
