@@ -52,8 +52,10 @@ int main(int argc, char* argv[])
     // Every window's icon: the theme's, or the bundled picture when not installed.
     QApplication::setWindowIcon(muralis::appIcon());
     muralis::quitOnTerminationSignals();
-    // Read once: where the desktop asks for less animation the window's background stands still.
-    muralis::GradientAnimationBackground::followDesktop(muralis::DesktopMotionPreference());
+    // Where the desktop asks for less animation the window's background stands still;
+    // the setting is followed while the program runs.
+    const muralis::DesktopMotionPreference motion;
+    muralis::GradientAnimationBackground::followDesktop(motion);
     // The machine's facilities, then every service built over them (creating the
     // settings store loads the settings), then the window side over the services.
     const muralis::LinuxPlatform platform(preferences);

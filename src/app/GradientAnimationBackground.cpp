@@ -58,6 +58,19 @@ double positionOf(QPointF p, QPointF start, QPointF end)
     return std::clamp(((p.x() - start.x()) * d.x() + (p.y() - start.y()) * d.y()) / length, 0.0, 1.0);
 }
 
+// The backgrounds that live now: a change of the desktop's setting reaches each.
+QList<GradientAnimationBackground*>& liveBackgrounds()
+{
+    static QList<GradientAnimationBackground*> backgrounds;
+    return backgrounds;
+}
+
+QMetaObject::Connection& desktopFollowed()
+{
+    static QMetaObject::Connection connection;
+    return connection;
+}
+
 } // namespace
 
 GradientAnimationBackground::GradientAnimationBackground(Scheduler& scheduler, QWidget* parent)
@@ -68,6 +81,12 @@ GradientAnimationBackground::GradientAnimationBackground(Scheduler& scheduler, Q
     m_frameTimer.setInterval(FrameIntervalMs);
     m_frameTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &GradientAnimationBackground::advanceMove);
+    liveBackgrounds().append(this);
+}
+
+GradientAnimationBackground::~GradientAnimationBackground()
+{
+    liveBackgrounds().removeOne(this);
 }
 
 const QList<QPointF>& GradientAnimationBackground::gradientPoints()
@@ -81,6 +100,22 @@ const QList<QPointF>& GradientAnimationBackground::gradientPoints()
 void GradientAnimationBackground::followDesktop(const MotionPreference& preference)
 {
     Motion::setReduced(preference.reducesMotion());
+    QObject::disconnect(desktopFollowed());
+    // The connection goes with the preference.
+    desktopFollowed()
+        = connect(&preference, &MotionPreference::reducesMotionChanged, &preference, [preference = &preference] {
+              const bool reduced = preference->reducesMotion();
+              if (reduced == Motion::isReduced())
+                  return;
+              Motion::setReduced(reduced);
+              // Those on screen stop where they are, or drift again half a second from now.
+              for (GradientAnimationBackground* background : std::as_const(liveBackgrounds())) {
+                  if (reduced)
+                      background->stopAnimation();
+                  else if (background->isVisible())
+                      background->startAnimation();
+              }
+          });
 }
 
 void GradientAnimationBackground::startAnimation()

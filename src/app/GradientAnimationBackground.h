@@ -17,7 +17,8 @@ class MotionPreference;
 // A soft five-colour gradient whose direction drifts: half a second after it comes
 // on screen, and then every 20 s, its end points glide to new random anchors over
 // 15 s. It stops when it leaves the screen and starts again when it comes back. It
-// stands still where the desktop asks for less animation (followDesktop()).
+// stands still where the desktop asks for less animation (followDesktop()), and
+// follows a change of that setting at once: it stops where it is, or drifts again.
 //
 // Cheap at rest: a frame of the glide (a few a second) repaints only the parts of
 // the window where the background itself shows (around and between the panels).
@@ -43,6 +44,7 @@ public:
     static constexpr int BackdropMinIntervalMs = 2000;
 
     explicit GradientAnimationBackground(Scheduler& scheduler, QWidget* parent = nullptr);
+    ~GradientAnimationBackground() override;
 
     // Unit points, x to the right and y downwards.
     QPointF currentStartPoint() const { return m_start; }
@@ -55,8 +57,10 @@ public:
 
     static const QList<QPointF>& gradientPoints();
 
-    // Every background of the program stands still from now on when `preference`
-    // says the desktop asks for less animation; the program's start calls it.
+    // Every background of the program stands still while `preference` says the
+    // desktop asks for less animation, from now on and whenever the setting changes
+    // (the backgrounds on screen stop or start at once); the program's start calls
+    // it. Only the last preference given is followed.
     static void followDesktop(const MotionPreference& preference);
 
     void startAnimation();

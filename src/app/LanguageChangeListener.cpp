@@ -144,10 +144,18 @@ void LanguageChangeListener::rebuild()
         widget->show();
         widget->raise();
     }
+    if (old)
+        layout()->removeWidget(old);
+    // The new view is on screen, in its place, before the old one goes: a focus the
+    // old one held is handed on to its like in the new view (the sidebar's tab), not
+    // to some control of another part of the window, which would scroll that part.
+    if (old && m_content && isVisible()) {
+        layout()->activate();
+        m_content->show();
+    }
     if (old) {
         // The change may come from inside the old view (its own menu): let the call
         // that got here return before the old view goes.
-        layout()->removeWidget(old);
         old->hide();
         old->deleteLater();
     }

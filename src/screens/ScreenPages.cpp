@@ -18,8 +18,8 @@ namespace muralis {
 
 void registerScreenPages(PageRegistry& registry)
 {
-    // The online page is built anew on every visit and in every language; what it
-    // showed lives on here, with the registry, for the program's life.
+    // The pages are built anew on every visit and in every language; what the online
+    // page showed lives on here, with the registry, for the program's life.
     registry.add(MenuItem::wallpapers,
                  [state = std::make_shared<WallpapersPageState>()](PageContext& context, QWidget* parent) {
                      return new WallpapersView(context, state, parent);
@@ -27,10 +27,19 @@ void registerScreenPages(PageRegistry& registry)
     registry.add(MenuItem::settings, [](PageContext& c, QWidget* p) {
         return new SettingsView(SettingsServices::from(c.services()), c, p);
     });
-    registry.add(MenuItem::downloads, [](PageContext& c, QWidget* p) { return new DownloadsView(c, p); });
+    // So are the library pages': their filters and their places in the grid.
+    registry.add(MenuItem::downloads,
+                 [state = std::make_shared<DownloadsPageState>()](PageContext& context, QWidget* parent) {
+                     return new DownloadsView(context, state, parent);
+                 });
     registry.add(MenuItem::local,
-                 [](PageContext& context, QWidget* parent) { return new LocalWallpapersView(context, parent); });
-    registry.add(MenuItem::favorites, [](PageContext& c, QWidget* p) { return new FavoritesView(c, p); });
+                 [state = std::make_shared<LocalWallpapersPageState>()](PageContext& context, QWidget* parent) {
+                     return new LocalWallpapersView(context, state, parent);
+                 });
+    registry.add(MenuItem::favorites,
+                 [state = std::make_shared<LibraryPageState>()](PageContext& context, QWidget* parent) {
+                     return new FavoritesView(context, state, parent);
+                 });
     registry.add(MenuItem::about, [](PageContext& context, QWidget* parent) { return new AboutView(context, parent); });
     registry.add(MenuItem::donate,
                  [](PageContext& context, QWidget* parent) { return new DonateView(context, parent); });

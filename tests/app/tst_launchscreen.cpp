@@ -194,7 +194,8 @@ void TestLaunchScreen::backgroundLeftEarlyNeverStarts()
 // Closed to the tray and opened again: the drift stops while hidden and starts
 // again half a second after the window is back, from where it stood.
 // The desktop asks for less animation: the colours stay where they are, shown
-// again or not; asked for motion again, they drift.
+// again or not; asked for motion again while on screen, they drift half a second
+// later; asked for less once more, they stop where they are, at once.
 void TestLaunchScreen::backgroundStandsStillWhereTheDesktopAsks()
 {
     FakeMotionPreference desktop;
@@ -203,18 +204,37 @@ void TestLaunchScreen::backgroundStandsStillWhereTheDesktopAsks()
     const auto restore = qScopeGuard([] { Motion::setReduced(false); });
     FakeScheduler scheduler;
     GradientAnimationBackground background(scheduler);
+    GradientAnimationBackground hidden(scheduler);
     background.show();
     scheduler.advance(60'000ms);
     QVERIFY(!background.isTimerRunning());
     QCOMPARE(background.currentStartPoint(), QPointF(0, 0));
     QCOMPARE(background.currentEndPoint(), QPointF(1, 1));
-
-    desktop.setReducesMotion(false);
-    GradientAnimationBackground::followDesktop(desktop);
     background.hide();
     background.show();
-    scheduler.advance(500ms);
+    scheduler.advance(60'000ms);
+    QVERIFY(!background.isTimerRunning());
+
+    // The desktop's switch turned while the program runs: no new showing needed.
+    desktop.setReducesMotion(false);
+    QVERIFY(!Motion::isReduced());
+    scheduler.advance(499ms);
+    QVERIFY(!background.isTimerRunning());
+    scheduler.advance(1ms);
     QVERIFY(background.isTimerRunning());
+    QVERIFY(!hidden.isTimerRunning()); // one off screen stays still until it comes on
+    scheduler.advance(30'000ms);
+
+    desktop.setReducesMotion(true);
+    QVERIFY(Motion::isReduced());
+    QVERIFY(!background.isTimerRunning());
+    QCOMPARE(scheduler.pendingCount(), 0);
+    const QPointF stoodAt = background.currentStartPoint();
+    scheduler.advance(60'000ms);
+    QCOMPARE(background.currentStartPoint(), stoodAt);
+    hidden.show();
+    scheduler.advance(1000ms);
+    QVERIFY(!hidden.isTimerRunning());
 }
 
 void TestLaunchScreen::backgroundDriftsAgainWhenShownAgain()

@@ -1,12 +1,17 @@
-// The desktop's animation setting, read where GNOME and KDE keep it: a stand-in
-// gsettings for GNOME, a kdeglobals file for KDE.
+// The desktop's animation setting, read where GNOME and KDE keep it and followed
+// there while the program runs: a stand-in gsettings for GNOME, a kdeglobals file
+// for KDE.
 #include "support/TestMain.h"
 
 #include "platform/DesktopMotionPreference.h"
 #include "support/ToolStandIns.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace tst_motionpreference {
 
@@ -18,6 +23,8 @@ class TestMotionPreference : public QObject {
 private slots:
     void readsTheDesktopsOwnSetting_data();
     void readsTheDesktopsOwnSetting();
+    void followsAChange_data();
+    void followsAChange();
 };
 
 void TestMotionPreference::readsTheDesktopsOwnSetting_data()
@@ -54,7 +61,8 @@ void TestMotionPreference::readsTheDesktopsOwnSetting()
     const QByteArray answer
         = gsettingsSays == "fail" ? QByteArray("echo 'No such key' >&2\nexit 1\n") : "echo " + gsettingsSays + "\n";
     const QString gsettings = folder.filePath(QStringLiteral("bin/gsettings"));
-    QVERIFY(installExecutable(gsettings, "#!/bin/sh\necho \"$@\" >> '" + asked.toUtf8() + "'\n" + answer));
+    QVERIFY(installExecutable(
+        gsettings, "#!/bin/sh\necho \"$@\" >> '" + asked.toUtf8() + "'\n[ \"$1\" = monitor ] && exit 0\n" + answer));
     if (!kdeglobals.isEmpty()) {
         QFile file(folder.filePath(QStringLiteral("kdeglobals")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -66,8 +74,91 @@ void TestMotionPreference::readsTheDesktopsOwnSetting()
     const bool gnome = desktop.contains(QLatin1String("GNOME"));
     QCOMPARE(calls.exists(), gnome);
     if (gnome) {
+        // Read once, and followed.
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile file(asked);
+            return file.open(QIODevice::ReadOnly) && file.readAll().count('\n') == 2;
+        }));
         QVERIFY(calls.open(QIODevice::ReadOnly));
-        QCOMPARE(calls.readAll().trimmed(), QByteArray("get org.gnome.desktop.interface enable-animations"));
+        QList<QByteArray> lines = calls.readAll().trimmed().split('\n');
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines,
+                 QList<QByteArray>({"get org.gnome.desktop.interface enable-animations",
+                                    "monitor org.gnome.desktop.interface enable-animations"}));
+    }
+}
+
+void TestMotionPreference::followsAChange_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::newRow("GNOME") << "GNOME";
+    QTest::newRow("KDE") << "KDE";
+}
+
+// The switch turned while the program runs is heard once per change: GNOME's
+// through the lines "gsettings monitor" prints, KDE's when kdeglobals is written
+// anew (KDE puts a new file in its place) or in place.
+void TestMotionPreference::followsAChange()
+{
+    QFETCH(QString, desktop);
+    QTemporaryDir folder;
+    const QString changes = folder.filePath(QStringLiteral("changes"));
+    const QString kdeglobals = folder.filePath(QStringLiteral("kdeglobals"));
+    const QString gsettings = folder.filePath(QStringLiteral("bin/gsettings"));
+    QVERIFY(installExecutable(
+        gsettings, "#!/bin/sh\n[ \"$1\" = monitor ] && exec tail -n +1 -f '" + changes.toUtf8() + "'\necho true\n"));
+    const auto append = [&](const QByteArray& line) {
+        QFile file(changes);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(line + '\n');
+    };
+    const auto writeKde = [&](const QByteArray& factor, bool replace) {
+        const QByteArray text = "[General]\nColorScheme=BreezeLight\n[KDE]\nAnimationDurationFactor=" + factor + '\n';
+        if (replace) {
+            QSaveFile file(kdeglobals);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+            QVERIFY(file.commit());
+        } else {
+            QFile file(kdeglobals);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        }
+    };
+    QVERIFY(QFile(changes).open(QIODevice::WriteOnly));
+    writeKde("1", false);
+    const DesktopMotionPreference preference({desktop, folder.path(), gsettings});
+    QVERIFY(!preference.reducesMotion());
+    QSignalSpy changed(&preference, &MotionPreference::reducesMotionChanged);
+    const bool gnome = desktop == QLatin1String("GNOME");
+
+    if (gnome)
+        append("enable-animations: false");
+    else
+        writeKde("0", true);
+    QVERIFY(changed.wait(5000));
+    QVERIFY(preference.reducesMotion());
+
+    // What does not change the setting is not told.
+    if (gnome)
+        append("enable-animations: false");
+    else
+        writeKde("0.0", false);
+    QTest::qWait(300);
+    QCOMPARE(changed.count(), 1);
+
+    if (gnome)
+        append("enable-animations: true");
+    else
+        writeKde("0.5", false);
+    QVERIFY(QTest::qWaitFor([&] { return changed.count() == 2; }, 5000));
+    QVERIFY(!preference.reducesMotion());
+
+    // Written anew once more: still followed.
+    if (!gnome) {
+        writeKde("0", true);
+        QVERIFY(QTest::qWaitFor([&] { return changed.count() == 3; }, 5000));
+        QVERIFY(preference.reducesMotion());
     }
 }
 

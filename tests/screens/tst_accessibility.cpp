@@ -344,7 +344,7 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt()
         program.localization().setLanguage(language);
         QVERIFY(program.rig.pumpUntil([&] {
             QWidget* now = program.content()->detail();
-            return now && now != before && now->isVisible();
+            return now && !before && now->isVisible(); // the old page gone, the new one on screen
         }));
         QVERIFY(program.pageReady(page));
     }

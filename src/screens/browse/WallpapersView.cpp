@@ -8,6 +8,7 @@
 #include "kit/ScrollViewStyling.h"
 #include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
+#include "screens/browse/BottomBarNoticeClearance.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
 #include "screens/browse/PaginationView.h"
@@ -219,6 +220,8 @@ void WallpapersView::buildLayout()
     bar->addWidget(m_pagination); // the whole width: the page information sits at its trailing end
     m_paginationBar->hide();
     results->addWidget(m_paginationBar);
+    // The window's notice card sits in the bottom corner: the navigator rises above it.
+    m_paginationClearance = new BottomBarNoticeClearance(m_paginationBar, bar, PaginationPaddingBottom);
 
     m_loadingOverlay = new WallpapersLoadingOverlay(this);
 }
@@ -323,7 +326,8 @@ void WallpapersView::handleScrollValue(int value)
     // The person scrolled before the kept place could be reached: theirs counts.
     if (m_scrollRestorePending && !m_scrollRangeChanging)
         m_scrollRestorePending = false;
-    if (!m_scrollRestorePending)
+    // Only a page on screen records its place: one not shown yet, or on its way out, does not.
+    if (!m_scrollRestorePending && isVisibleTo(window()))
         m_state->scrollValue = value;
     const int moved = value - m_scrollValue;
     m_scrollValue = value;

@@ -20,6 +20,7 @@ class QScrollArea;
 
 namespace muralis {
 
+class BottomBarNoticeClearance;
 class PageContext;
 class PaginationView;
 class WallpaperFilterView;
@@ -97,6 +98,8 @@ public:
     WallpaperGridView* gridView() const { return m_gridView; }
     QScrollArea* scrollArea() const { return m_scrollArea; }
     PaginationView* paginationView() const { return m_pagination; }
+    // What keeps the navigator clear of the window's notice card.
+    BottomBarNoticeClearance* paginationClearance() const { return m_paginationClearance; }
     bool isPaginationShown() const;
     // The status card over the results: the error card, the empty card or none.
     ErrorView* errorView() const { return m_errorView; }
@@ -154,6 +157,7 @@ private:
     WallpaperGridView* m_gridView = nullptr;
     QWidget* m_paginationBar = nullptr;
     PaginationView* m_pagination = nullptr;
+    BottomBarNoticeClearance* m_paginationClearance = nullptr;
     QPointer<ErrorView> m_errorView;
     QPointer<EmptyStateView> m_emptyView;
     QString m_shownError;

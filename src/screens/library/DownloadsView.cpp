@@ -19,7 +19,12 @@
 namespace muralis {
 
 DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
-    : LibraryPage(context, parent)
+    : DownloadsView(context, std::make_shared<DownloadsPageState>(), parent)
+{}
+
+DownloadsView::DownloadsView(PageContext& context, std::shared_ptr<DownloadsPageState> state, QWidget* parent)
+    : LibraryPage(context, state, parent)
+    , m_state(std::move(state))
     , m_deletion(LibraryServices::from(m_services), this)
 {
     setObjectName(QStringLiteral("downloadsView"));
@@ -32,7 +37,7 @@ DownloadsView::DownloadsView(PageContext& context, QWidget* parent)
     QStringList keys;
     for (DownloadFilter filter : DownloadFilters::allCases())
         keys << DownloadFilters::rawValue(filter);
-    addFilterChips(keys, ChipType::download, int(DownloadFilters::allCases().indexOf(m_selectedFilter)),
+    addFilterChips(keys, ChipType::download, int(DownloadFilters::allCases().indexOf(m_state->filter)),
                    [this](int index) { setSelectedFilter(DownloadFilters::allCases().at(index)); });
 
     m_cards = placeCardGrid<CardGrid>(QStringLiteral("downloadsScroll"),
@@ -78,7 +83,7 @@ DownloadsView::~DownloadsView() = default;
 
 QList<DownloadedItem> DownloadsView::filteredItems() const
 {
-    return DownloadFilters::filtered(m_services.library().downloadedItems(), m_selectedFilter);
+    return DownloadFilters::filtered(m_services.library().downloadedItems(), m_state->filter);
 }
 
 DownloadsView::Content DownloadsView::content() const
@@ -88,9 +93,9 @@ DownloadsView::Content DownloadsView::content() const
 
 void DownloadsView::setSelectedFilter(DownloadFilter filter)
 {
-    if (filter == m_selectedFilter)
+    if (filter == m_state->filter)
         return;
-    m_selectedFilter = filter;
+    m_state->filter = filter;
     selectChip(int(DownloadFilters::allCases().indexOf(filter)));
     updateEmptyState();
     updateCards();
@@ -116,15 +121,15 @@ void DownloadsView::updateEmptyState()
     // Empty because the file could not be read: the page says so.
     emptyCaption()->setText(L(m_services.library().downloadsUnreadable() ? QStringLiteral("list_unreadable")
                                                                          : QStringLiteral("downloads_will_show_here")));
-    if (m_selectedFilter == DownloadFilter::all) {
+    if (m_state->filter == DownloadFilter::all) {
         emptySymbol()->setSymbol(QStringLiteral("arrow.down.circle"));
         emptyTitle()->setText(L(QStringLiteral("no_downloads")));
         return;
     }
-    emptySymbol()->setSymbol(m_selectedFilter == DownloadFilter::images ? QStringLiteral("photo")
-                                                                        : QStringLiteral("video"));
+    emptySymbol()->setSymbol(m_state->filter == DownloadFilter::images ? QStringLiteral("photo")
+                                                                       : QStringLiteral("video"));
     QString title = L(QStringLiteral("no_downloads_type"));
-    title.replace(QStringLiteral("{type}"), L(DownloadFilters::rawValue(m_selectedFilter)));
+    title.replace(QStringLiteral("{type}"), L(DownloadFilters::rawValue(m_state->filter)));
     emptyTitle()->setText(title);
 }
 

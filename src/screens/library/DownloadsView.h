@@ -3,12 +3,14 @@
 #include "catalog/DownloadedItem.h"
 #include "screens/library/DeleteConfirmationFlow.h"
 #include "screens/library/DownloadFilter.h"
+#include "screens/library/DownloadsPageState.h"
 #include "screens/library/LibraryCardGrid.h"
 #include "screens/library/LibraryPage.h"
 
 #include <QList>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 namespace muralis {
@@ -21,16 +23,22 @@ class DownloadedItemView;
 // narrowed by type (all, photos, videos), with a preview sheet per item and a
 // confirmation before an item is deleted. It follows the store: a finished or
 // deleted download adds, refreshes or removes its own card, the others keep theirs.
+// Its filter and its place in the grid are kept in a DownloadsPageState that
+// outlives the page: a page built anew, after a visit elsewhere or in a new
+// language, shows them again.
 class DownloadsView final : public LibraryPage {
     Q_OBJECT
 public:
     static constexpr int HeaderPaddingY = 16;
 
-    DownloadsView(PageContext& context, QWidget* parent = nullptr);
+    // With the services of a page context, taking up `state` (how the page registry
+    // builds it) or starting afresh.
+    DownloadsView(PageContext& context, std::shared_ptr<DownloadsPageState> state, QWidget* parent = nullptr);
+    explicit DownloadsView(PageContext& context, QWidget* parent = nullptr);
     ~DownloadsView() override;
 
     Content content() const override;
-    DownloadFilter selectedFilter() const { return m_selectedFilter; }
+    DownloadFilter selectedFilter() const { return m_state->filter; }
     void setSelectedFilter(DownloadFilter filter);
     // The store's records that the selected filter keeps, in the store's order.
     QList<DownloadedItem> filteredItems() const;
@@ -57,7 +65,7 @@ private:
     void updateEmptyState();
     std::optional<DownloadedItem> record(const QString& recordId) const;
 
-    DownloadFilter m_selectedFilter = DownloadFilter::all;
+    std::shared_ptr<DownloadsPageState> m_state;
     std::optional<DownloadedItem> m_selectedItem;
     DeleteConfirmationFlow<CustomDeleteConfirmationView, DownloadedItem> m_deletion;
 

@@ -22,7 +22,12 @@ namespace {
 constexpr qreal kFavoritesCaptionSize = 11;
 } // namespace
 
-FavoritesView::FavoritesView(PageContext& context, QWidget* parent) : LibraryPage(context, parent)
+FavoritesView::FavoritesView(PageContext& context, QWidget* parent)
+    : FavoritesView(context, std::make_shared<LibraryPageState>(), parent)
+{}
+
+FavoritesView::FavoritesView(PageContext& context, std::shared_ptr<LibraryPageState> state, QWidget* parent)
+    : LibraryPage(context, std::move(state), parent)
 {
     setObjectName(QStringLiteral("favoritesView"));
     // The gradient fills the page and holds the header and the content: each of

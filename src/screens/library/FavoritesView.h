@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -23,14 +24,18 @@ class WallpaperPreviewView;
 // are none. A click on a card opens the online preview sheet for the item; the
 // page follows the library's list at once (a favourite removed in the sheet
 // leaves the grid while the sheet stays open). A card is known by the
-// favourite's own id, so the cards that stay keep their pictures.
+// favourite's own id, so the cards that stay keep their pictures. Its place in
+// the grid is kept in a LibraryPageState that outlives the page.
 class FavoritesView final : public LibraryPage {
     Q_OBJECT
 public:
     static constexpr int HeaderPaddingY = 16;
     static constexpr int GridPaddingY = 20;
 
-    FavoritesView(PageContext& context, QWidget* parent = nullptr);
+    // With the services of a page context, taking up `state` (how the page registry
+    // builds it) or starting afresh.
+    FavoritesView(PageContext& context, std::shared_ptr<LibraryPageState> state, QWidget* parent = nullptr);
+    explicit FavoritesView(PageContext& context, QWidget* parent = nullptr);
     ~FavoritesView() override;
 
     // Opens the preview sheet of `favorite` as the catalogue item it was made from;

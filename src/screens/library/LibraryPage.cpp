@@ -14,8 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace muralis {
@@ -27,16 +29,23 @@ constexpr qreal kEmptyCaptionSize = 11;
 constexpr int kEmptySpacing = 16;
 } // namespace
 
-LibraryPage::LibraryPage(PageContext& context, QWidget* parent)
+LibraryPage::LibraryPage(PageContext& context, std::shared_ptr<LibraryPageState> state, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_services(context.services())
     , m_cardServices(LibraryServices::from(m_services))
+    , m_pageState(std::move(state))
+    , m_scrollRestorePending(m_pageState->scrollValue > 0)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-LibraryPage::~LibraryPage() = default;
+LibraryPage::~LibraryPage()
+{
+    // The scroll bar goes with the page's children, after this: what it does then is not the person's.
+    if (m_grid)
+        m_grid->scrollArea()->verticalScrollBar()->disconnect(this);
+}
 
 void LibraryPage::buildSkeleton(QWidget* host, const Skeleton& skeleton)
 {
@@ -137,6 +146,37 @@ void LibraryPage::placeGridArea(std::unique_ptr<LibraryGridArea> grid)
 {
     m_grid = std::move(grid);
     m_contentStack->addWidget(m_grid->scrollArea());
+    keepScrollPlace();
+}
+
+void LibraryPage::keepScrollPlace()
+{
+    QScrollBar* bar = m_grid->scrollArea()->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        // The person scrolled before the kept place could be reached: theirs counts.
+        if (m_scrollRestorePending && !m_scrollRangeChanging)
+            m_scrollRestorePending = false;
+        // Only a page on screen records its place: one not shown yet, or on its way out, does not.
+        if (!m_scrollRestorePending && isVisibleTo(window()))
+            m_pageState->scrollValue = value;
+    });
+    // A new range (cards came or went, a notice took the bottom) may move the value
+    // back into range right away; the kept place is reached once the grid is tall enough.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        m_scrollRangeChanging = true;
+        QTimer::singleShot(0, this, [this] { m_scrollRangeChanging = false; });
+        restoreScroll();
+    });
+}
+
+void LibraryPage::restoreScroll()
+{
+    QScrollBar* bar = m_grid->scrollArea()->verticalScrollBar();
+    // Until the page is laid out in its place and its grid is as tall again as it was.
+    if (!m_scrollRestorePending || !isVisible() || bar->maximum() < m_pageState->scrollValue)
+        return;
+    m_scrollRestorePending = false;
+    bar->setValue(m_pageState->scrollValue);
 }
 
 QScrollArea* LibraryPage::scrollArea() const
@@ -186,6 +226,8 @@ void LibraryPage::showEvent(QShowEvent* event)
         return;
     m_gridOnScreen = false;
     updateContent();
+    if (m_grid)
+        restoreScroll();
 }
 
 void LibraryPage::hideEvent(QHideEvent* event)

@@ -4,6 +4,7 @@
 #include "platform/Scheduler.h"
 #include "screens/library/FilterChip.h"
 #include "screens/library/LibraryGridView.h"
+#include "screens/library/LibraryPageState.h"
 #include "screens/library/LibraryServices.h"
 
 #include <QFont>
@@ -33,7 +34,9 @@ class SymbolView;
 // loads), an empty state (a symbol, a title and a caption), or the grid of cards.
 // The scroll view's scrollers get the window's look shortly after the grid comes
 // on screen. A page fills its header, words its empty state, places its card
-// grid and says which content to show.
+// grid and says which content to show. Its place in the grid is kept in a
+// LibraryPageState that outlives the page: a page built anew scrolls back to it
+// once its grid is tall enough again.
 class LibraryPage : public QWidget {
     Q_OBJECT
 public:
@@ -75,7 +78,8 @@ protected:
         EmptyStateLook emptyState;
     };
 
-    LibraryPage(PageContext& context, QWidget* parent);
+    // `state` keeps the grid's place; the page's own state holder, which outlives it.
+    LibraryPage(PageContext& context, std::shared_ptr<LibraryPageState> state, QWidget* parent);
     ~LibraryPage() override;
 
     // Builds the skeleton into `host`: the page itself, or a widget that fills it.
@@ -120,8 +124,15 @@ protected:
 private:
     QWidget* buildEmptyState(const QString& name, const EmptyStateLook& look);
     void placeGridArea(std::unique_ptr<LibraryGridArea> grid);
+    void keepScrollPlace();
+    void restoreScroll();
 
     LibraryServices m_cardServices;
+    std::shared_ptr<LibraryPageState> m_pageState;
+    // The kept place waits for the grid to be tall enough again.
+    bool m_scrollRestorePending = false;
+    // The scroll bar's range is changing: a value it moves to is not the person's scrolling.
+    bool m_scrollRangeChanging = false;
 
     QVBoxLayout* m_column = nullptr;
     QWidget* m_header = nullptr;

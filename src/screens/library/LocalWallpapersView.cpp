@@ -39,13 +39,20 @@ bool sameFile(const LocalWallpaperItem& a, const LocalWallpaperItem& b)
 } // namespace
 
 LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
-    : LibraryPage(context, parent)
+    : LocalWallpapersView(context, std::make_shared<LocalWallpapersPageState>(), parent)
+{}
+
+LocalWallpapersView::LocalWallpapersView(PageContext& context, std::shared_ptr<LocalWallpapersPageState> state,
+                                         QWidget* parent)
+    : LibraryPage(context, state, parent)
+    , m_state(std::move(state))
     , m_deletion(LibraryServices::from(m_services), this)
 {
     setObjectName(QStringLiteral("localWallpapersView"));
     SettingsManager* settings = &m_services.settings();
     m_model = new LocalWallpapersModel(
         m_services.scheduler(), m_services.mediaProbe(), [settings] { return settings->localWallpaperFolder(); }, this);
+    m_model->setFilterType(m_state->filter);
     m_frameQueue = new VideoFrameQueue(m_services.scheduler(), this);
     buildLayout();
     connect(m_model, &LocalWallpapersModel::localWallpapersChanged, this, [this] {
@@ -56,6 +63,7 @@ LocalWallpapersView::LocalWallpapersView(PageContext& context, QWidget* parent)
             Announcement::announce(this, L(QStringLiteral("wallpaper_deleted")));
     });
     connect(m_model, &LocalWallpapersModel::filterTypeChanged, this, [this] {
+        m_state->filter = m_model->filterType();
         selectChip(int(LocalWallpaperFilters::allCases().indexOf(m_model->filterType())));
         updateCards();
     });

@@ -4,6 +4,7 @@
 #include "screens/library/DeleteConfirmationFlow.h"
 #include "screens/library/LibraryCardGrid.h"
 #include "screens/library/LibraryPage.h"
+#include "screens/library/LocalWallpapersPageState.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace muralis {
@@ -29,6 +31,8 @@ class BorderedButton;
 // wallpaper and deleting one after a confirmation. It follows a newly chosen folder
 // (`SettingsManager::localWallpaperFolderChosen`) while it is shown, and its model,
 // which the delete confirmation tells of deletions. A record is known by its file's path throughout.
+// Its filter and its place in the grid are kept in a LocalWallpapersPageState that
+// outlives the page: a page built anew shows them again.
 class LocalWallpapersView final : public LibraryPage {
     Q_OBJECT
 public:
@@ -40,7 +44,11 @@ public:
     static constexpr int DropZonePaddingX = 20;
     static constexpr int DropZonePaddingBottom = 12;
 
-    LocalWallpapersView(PageContext& context, QWidget* parent = nullptr);
+    // With the services of a page context, taking up `state` (how the page registry
+    // builds it) or starting afresh.
+    LocalWallpapersView(PageContext& context, std::shared_ptr<LocalWallpapersPageState> state,
+                        QWidget* parent = nullptr);
+    explicit LocalWallpapersView(PageContext& context, QWidget* parent = nullptr);
     ~LocalWallpapersView() override;
 
     LocalWallpapersModel& model() const { return *m_model; }
@@ -85,6 +93,7 @@ private:
     void handlePathChanged();
     void updateCards();
 
+    std::shared_ptr<LocalWallpapersPageState> m_state;
     LocalWallpapersModel* m_model = nullptr;
     VideoFrameQueue* m_frameQueue = nullptr; // the cards' video pictures, one at a time
 

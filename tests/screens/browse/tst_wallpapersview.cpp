@@ -1,11 +1,15 @@
 #include "app/ContentView.h"
 #include "app/PageRegistry.h"
 #include "app/display/WallpaperActionButton.h"
+#include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
+#include "kit/CircularProgressView.h"
+#include "kit/GlobalFloatingNotification.h"
 #include "kit/Motion.h"
 #include "platform/fake/FakeDesktopBackground.h"
 #include "screens/ScreenPages.h"
+#include "screens/browse/BottomBarNoticeClearance.h"
 #include "screens/browse/EmptyStateView.h"
 #include "screens/browse/ErrorView.h"
 #include "screens/browse/PageButton.h"
@@ -22,6 +26,7 @@
 #include <QLineEdit>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,6 +62,8 @@ private slots:
     void cardSetButtonSetsTheItem();
     void pageKeepsItsState_data();
     void pageKeepsItsState();
+    void pagerStaysClearOfTheNotice_data();
+    void pagerStaysClearOfTheNotice();
     void screenshots();
 };
 
@@ -715,6 +722,101 @@ void TestWallpapersView::pageKeepsItsState()
     QCOMPARE(rig.lastSearch().queryValue(QStringLiteral("page")), QStringLiteral("1"));
     QVERIFY(rig.pumpUntil([&] { return rig.shownIds() == photoIds(100, 15); }));
     QCOMPARE(scroll->value(), 0);
+}
+
+void TestWallpapersView::pagerStaysClearOfTheNotice_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("results");
+    QTest::addColumn<bool>("download");
+    // Few pages: the navigator on one row, its Go button at the trailing end.
+    QTest::newRow("1024x768, 3 pages, a success") << QSize(1024, 768) << 45 << false;
+    QTest::newRow("1024x768, 3 pages, a download running") << QSize(1024, 768) << 45 << true;
+    QTest::newRow("1024x640, 534 pages, a download running") << QSize(1024, 640) << 8000 << true;
+    QTest::newRow("1024x768, 534 pages, a success") << QSize(1024, 768) << 8000 << false;
+    QTest::newRow("1280x720, 534 pages, a success") << QSize(1280, 720) << 8000 << false;
+    QTest::newRow("1280x720, 3 pages, a download running") << QSize(1280, 720) << 45 << true;
+}
+
+// The window's notice card sits in its bottom corner, where the navigator's Go
+// button is at a 1024-wide window: the navigator rises above the card while it
+// shows, and goes back down once it has gone.
+void TestWallpapersView::pagerStaysClearOfTheNotice()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, results);
+    QFETCH(bool, download);
+    PageRegistry pages;
+    registerScreenPages(pages);
+    PageRig rig;
+    rig.servePhotos(15, 1, results);
+    auto* content = new ContentView(MenuItem::wallpapers, pages, rig.context, rig.scheduler);
+    auto* notice = new GlobalFloatingNotification(rig.app().notices(), nullptr);
+    content->setNoticeLayers(notice, nullptr);
+    rig.ServicesRig::show(content, window);
+    QVERIFY(rig.firstSearchDone());
+    auto* page = content->findChild<WallpapersView*>();
+    QVERIFY(page);
+    QVERIFY(rig.pumpUntil([&] { return page->isPaginationShown(); }));
+    QPushButton* go = page->paginationView()->jumpButton();
+    QVERIFY(go->isVisible());
+    const auto goRect = [&] { return QRect(go->mapTo(content, QPoint(0, 0)), go->size()); };
+    // Where it rests once the page has its results and the navigator its layout.
+    for (int i = 0; i < 5; ++i) {
+        rig.scheduler.advance(100ms);
+        QCoreApplication::processEvents();
+    }
+    const QRect resting = goRect();
+
+    if (download) {
+        DownloadStats stats{40'000, 100'000, 99.3 * 1024, rig.scheduler.now()};
+        rig.app().notices().showDownloading(QStringLiteral("download_photo_1_large2x"),
+                                            L(QStringLiteral("downloading_photo")), 0.4, stats);
+    } else {
+        rig.app().notices().showSuccess(L(QStringLiteral("wallpaper_set_success")));
+    }
+    rig.scheduler.runPending();
+    QVERIFY(notice->isCardShown());
+    notice->finishTransition();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(); // the page laid out again
+    const QRect card(notice->mapTo(content, notice->coveredArea().topLeft()), notice->coveredArea().size());
+    QVERIFY(!card.isEmpty());
+    QVERIFY2(!goRect().intersects(card),
+             qPrintable(QStringLiteral("Go at (%1, %2) %3x%4, the card at (%5, %6) %7x%8")
+                            .arg(goRect().x())
+                            .arg(goRect().y())
+                            .arg(goRect().width())
+                            .arg(goRect().height())
+                            .arg(card.x())
+                            .arg(card.y())
+                            .arg(card.width())
+                            .arg(card.height())));
+    // Still within the page, above the card, and clickable.
+    QVERIFY(go->isVisible());
+    QVERIFY(content->rect().contains(goRect()));
+    const QString name = QStringLiteral("/wallpapers_pager_notice_%1x%2_%3_%4.png")
+                             .arg(window.width())
+                             .arg(window.height())
+                             .arg(results)
+                             .arg(download ? QStringLiteral("download") : QStringLiteral("success"));
+    QVERIFY(content->grab().save(outputFolder() + name));
+
+    // The card gone, the navigator is back in its place.
+    if (download)
+        rig.app().notices().hideDownloading(QStringLiteral("photo_1_large2x"));
+    QVERIFY2(rig.pumpUntil([&] {
+        rig.scheduler.advance(500ms);
+        notice->finishTransition();
+        return notice->coveredArea().isEmpty() && goRect() == resting;
+    }),
+             qPrintable(QStringLiteral("Go at %1, %2 (was %3, %4), the card %5")
+                            .arg(goRect().x())
+                            .arg(goRect().y())
+                            .arg(resting.x())
+                            .arg(resting.y())
+                            .arg(notice->coveredArea().isEmpty())));
+    QCOMPARE(page->paginationClearance()->bottomMargin(), WallpapersView::PaginationPaddingBottom);
 }
 
 void TestWallpapersView::screenshots()
