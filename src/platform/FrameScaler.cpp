@@ -115,14 +115,28 @@ void doubleRows(const uint8_t* source, int sourceStride, int width, int height, 
 }
 
 // Rows [first, first + count) of a plane of 10-bit samples (in 16 bits, little-endian)
-// as 8-bit samples, rounded.
+// as 8-bit samples, rounded. Sixteen samples a step in vector code where the processor
+// has SSE2 (every 64-bit x86 one): the compiler leaves the plain loop one sample at a
+// time, which cost about a quarter of the program's time on a 10-bit clip.
 void narrowRows(const uint8_t* source, int sourceStride, uint8_t* target, int targetStride, int width, int first,
                 int count)
 {
     for (int row = 0; row < count; ++row) {
         const auto* in = reinterpret_cast<const uint16_t*>(source + qsizetype(first + row) * sourceStride);
         uint8_t* out = target + qsizetype(row) * targetStride;
-        for (int x = 0; x < width; ++x)
+        int x = 0;
+#ifdef __SSE2__
+        // Added with saturation and narrowed with it: the plain code's result for every sample.
+        const __m128i half = _mm_set1_epi16(2);
+        for (; x + 16 <= width; x += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_packus_epi16(_mm_srli_epi16(_mm_adds_epu16(a, half), 2),
+                                              _mm_srli_epi16(_mm_adds_epu16(b, half), 2)));
+        }
+#endif
+        for (; x < width; ++x)
             out[x] = uint8_t(std::min<int>((in[x] + 2) >> 2, 255));
     }
 }
