@@ -16,7 +16,11 @@
 // clip and screen are reference rows. The long run plays the wallpaper for `--long`
 // seconds (0 leaves it out) once, after the rounds, beside a floor of its own;
 // `--long-only` measures that run alone (on X11). `--x11` or `--wayland` measures one
-// desktop only; `--rows TEXT` measures only the rows whose name holds TEXT (with their floors).
+// desktop only; `--rows TEXT` measures only the rows whose name holds TEXT, or any of
+// several texts joined by "|" (with their floors). Besides the 1080p and 2160p clips,
+// whole clips of the formats that take other conversions play on one 1920×1080
+// screen, each beside its own decode floor and mpv: H.264 4:4:4, H.264 10-bit, and a
+// picture of an odd size (1917×1079, VP9: H.264 cannot carry an odd size in 4:2:0).
 
 #include "Child.h"
 
@@ -290,27 +294,53 @@ QString processorName()
     return QStringLiteral("?");
 }
 
-bool makeClip(const QString& path, const QString& size)
+// A clip the bench plays: made by ffmpeg from a test pattern of `size`, encoded with
+// `encoding`, and only when a row that plays it is measured (each of its rows' names
+// holds `tag`).
+struct Clip {
+    QString path;
+    QString size;
+    QStringList encoding;
+    QString tag;         // empty: made for every run
+    QString description; // for the table's heading
+};
+
+QStringList h264(const QString& pixelFormat)
 {
+    return {QStringLiteral("-pix_fmt"), pixelFormat,
+            QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+            QStringLiteral("-preset"),  QStringLiteral("veryfast")};
+}
+
+bool makeClip(const Clip& clip)
+{
+    // The pattern of an odd size is drawn in RGB and converted, since drawn in 4:2:0
+    // it would lose its last column and row.
+    const bool odd = clip.size.section(u'x', 0, 0).toInt() % 2 || clip.size.section(u'x', 1, 1).toInt() % 2;
     QProcess ffmpeg;
-    ffmpeg.start(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(kFramesPerSecond).arg(kClipSeconds),
-         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-         QStringLiteral("-preset"), QStringLiteral("veryfast"), path});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                             QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3%4")
+                                 .arg(clip.size)
+                                 .arg(kFramesPerSecond)
+                                 .arg(kClipSeconds)
+                                 .arg(odd ? QStringLiteral(",format=rgb24") : QString())}
+                     + clip.encoding + QStringList{clip.path});
     return ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
 }
 
-// Keeps the rows whose name holds `text`, with the decode floors they are set against.
+// Keeps the rows whose name holds `text` (or any of the texts it joins with "|"), with
+// the decode floors they are set against.
 void keepRows(Table& table, const QString& text)
 {
     if (text.isEmpty())
         return;
+    const QStringList texts = text.split(u'|', Qt::SkipEmptyParts);
     QList<bool> kept(table.rows.size(), false);
     for (qsizetype i = 0; i < table.rows.size(); ++i)
-        if (table.rows.at(i).name.contains(text)) {
+        if (std::any_of(texts.cbegin(), texts.cend(),
+                        [&](const QString& t) { return table.rows.at(i).name.contains(t); })) {
             kept[i] = true;
             kept[table.rows.at(i).floor] = true;
         }
@@ -339,13 +369,36 @@ struct Options {
 int orchestrate(const Options& options)
 {
     QTemporaryDir dir;
-    const QString clip = dir.filePath(QStringLiteral("clip-1080p30.mp4"));
-    const QString uhdClip = dir.filePath(QStringLiteral("clip-2160p30.mp4"));
-    if (!makeClip(clip, QStringLiteral("1920x1080"))
-        || (!options.longOnly && !makeClip(uhdClip, QStringLiteral("3840x2160")))) {
-        QTextStream(stderr) << "ffmpeg could not make the clips\n";
-        return 1;
-    }
+    const QString yuv420 = QStringLiteral("yuv420p");
+    // The clips the rows play, each made only when a measured row plays it.
+    const QList<Clip> clips{
+        {dir.filePath(QStringLiteral("clip-1080p30.mp4")),
+         QStringLiteral("1920x1080"),
+         h264(yuv420),
+         {},
+         QStringLiteral("H.264 1080p")},
+        {dir.filePath(QStringLiteral("clip-2160p30.mp4")), QStringLiteral("3840x2160"), h264(yuv420),
+         QStringLiteral("2160p30"), QStringLiteral("H.264 2160p")},
+        {dir.filePath(QStringLiteral("clip-1080p30-444.mp4")), QStringLiteral("1920x1080"),
+         h264(QStringLiteral("yuv444p")), QStringLiteral("4:4:4"), QStringLiteral("H.264 High 4:4:4 1080p (yuv444p)")},
+        {dir.filePath(QStringLiteral("clip-1080p30-10bit.mp4")), QStringLiteral("1920x1080"),
+         h264(QStringLiteral("yuv420p10le")), QStringLiteral("10-bit"),
+         QStringLiteral("H.264 High 10 1080p (yuv420p10le)")},
+        {dir.filePath(QStringLiteral("clip-1917x1079.webm")),
+         QStringLiteral("1917x1079"),
+         {QStringLiteral("-pix_fmt"), yuv420, QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"),
+          QStringLiteral("-deadline"), QStringLiteral("realtime"), QStringLiteral("-cpu-used"), QStringLiteral("8"),
+          QStringLiteral("-row-mt"), QStringLiteral("1"), QStringLiteral("-b:v"), QStringLiteral("4M")},
+         QStringLiteral("1917×1079"),
+         QStringLiteral("VP9 1917×1079 (yuv420p)")},
+    };
+    const QString clip = clips.at(0).path;
+    const QString uhdClip = clips.at(1).path;
+    const QString clip444 = clips.at(2).path;
+    const QString clip10 = clips.at(3).path;
+    const QString oddClip = clips.at(4).path;
+    const QList<std::pair<QString, QString>> formatClips{
+        {QStringLiteral("4:4:4"), clip444}, {QStringLiteral("10-bit"), clip10}, {QStringLiteral("1917×1079"), oddClip}};
     const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
     if (mpv.isEmpty())
         out() << "(mpv is not installed: no reference rows)\n";
@@ -372,9 +425,9 @@ int orchestrate(const Options& options)
         };
         QProcessEnvironment mpvEnvironment = QProcessEnvironment::systemEnvironment();
         mpvEnvironment.insert(QStringLiteral("DISPLAY"), display);
-        auto reference = [=](const QString& geometry) {
+        auto reference = [=](const QString& geometry, const QString& file) {
             return [=] {
-                return runMpv(mpv, clip, {QStringLiteral("--vo=x11"), QStringLiteral("--geometry=") + geometry},
+                return runMpv(mpv, file, {QStringLiteral("--vo=x11"), QStringLiteral("--geometry=") + geometry},
                               mpvEnvironment, xPid, options.seconds);
             };
         };
@@ -396,9 +449,9 @@ int orchestrate(const Options& options)
         };
         if (!mpv.isEmpty())
             table.rows += QList<Row>{{QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 1920×1080"),
-                                      reference(QStringLiteral("1920x1080+0+0"))},
+                                      reference(QStringLiteral("1920x1080+0+0"), clip)},
                                      {QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 3840×2160"),
-                                      reference(QStringLiteral("3840x2160+0+0"))}};
+                                      reference(QStringLiteral("3840x2160+0+0"), clip)}};
         const int uhdFloor = int(table.rows.size());
         table.rows += QList<Row>{
             {QStringLiteral("decode floor of the 2160p30 clip"),
@@ -408,7 +461,24 @@ int orchestrate(const Options& options)
             {QStringLiteral("wallpaper, 2160p30 clip on one 3840×2160 screen"), play(QStringLiteral("uhd"), uhdClip),
              uhdFloor},
         };
-        table.comparisons = {
+        // Each clip of another format: its decode floor, the wallpaper and mpv on one 1920×1080 screen.
+        for (const auto& [name, file] : formatClips) {
+            const int floor = int(table.rows.size());
+            table.rows += QList<Row>{
+                {QStringLiteral("decode floor of the %1 clip").arg(name),
+                 [=] { return runChild(floorCommand(file, false), display); }},
+                {QStringLiteral("wallpaper, %1 clip on a 1920×1080 screen").arg(name),
+                 play(QStringLiteral("one"), file), floor},
+            };
+            if (!mpv.isEmpty())
+                table.rows.append(
+                    {QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, %1 clip on 1920×1080").arg(name),
+                     reference(QStringLiteral("1920x1080+0+0"), file), floor});
+            table.comparisons.append({QStringLiteral("%1 clip on a 1920×1080 screen ÷ mpv on it").arg(name),
+                                      QStringLiteral("wallpaper, %1 clip").arg(name),
+                                      QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, %1 clip").arg(name)});
+        }
+        table.comparisons = QList<Comparison>{
             {QStringLiteral("two 1920×1080 screens ÷ one"), QStringLiteral("wallpaper, two"),
              QStringLiteral("wallpaper, one 1920")},
             {QStringLiteral("1920×1080 beside 2560×1440 ÷ one 1920×1080"), QStringLiteral("wallpaper, a 1920"),
@@ -417,7 +487,7 @@ int orchestrate(const Options& options)
              QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 3840")},
             {QStringLiteral("one 1920×1080 screen ÷ mpv on it"), QStringLiteral("wallpaper, one 1920"),
              QStringLiteral("reference: `mpv --vo=x11 --hwdec=no`, 1920")},
-        };
+        } + table.comparisons;
         keepRows(table, options.rows);
         if (!options.longOnly)
             tables.append(table);
@@ -438,9 +508,9 @@ int orchestrate(const Options& options)
             const qint64 compositor = QFileInfo(sway->swaySocket()).fileName().section(u'.', 2, 2).toLongLong();
             const QProcessEnvironment env = sway->clientEnvironment();
             const QString c = QString::number(compositor);
-            auto play = [=](const QString& mode) {
+            auto play = [=](const QString& mode, const QString& file) {
                 return [=] {
-                    return runChild({QStringLiteral("--play"), mode, QStringLiteral("--clip"), clip,
+                    return runChild({QStringLiteral("--play"), mode, QStringLiteral("--clip"), file,
                                      QStringLiteral("--seconds"), secs, QStringLiteral("--x"), c},
                                     {}, env);
                 };
@@ -452,33 +522,79 @@ int orchestrate(const Options& options)
                  [=] { return runChild(floorCommand(clip, false), {}, env); }},
                 {QStringLiteral("paced decode floor: `ffmpeg -re -threads 1 -i CLIP -f null -`"),
                  [=] { return runChild(floorCommand(clip, true), {}, env); }},
-                {QStringLiteral("wallpaper, one 1920×1080 output"), play(QStringLiteral("wl-one"))},
-                {QStringLiteral("wallpaper, two 1920×1080 outputs, same video"), play(QStringLiteral("wl-two"))},
+                {QStringLiteral("wallpaper, one 1920×1080 output"), play(QStringLiteral("wl-one"), clip)},
+                {QStringLiteral("wallpaper, two 1920×1080 outputs, same video"), play(QStringLiteral("wl-two"), clip)},
                 {QStringLiteral("wallpaper, a 1920×1080 output beside a 2560×1440 one"),
-                 play(QStringLiteral("wl-mixed"))},
-                {QStringLiteral("wallpaper, one 3840×2160 output"), play(QStringLiteral("wl-uhd"))},
-                {QStringLiteral("wallpaper, one output, paused"), play(QStringLiteral("wl-paused"))},
+                 play(QStringLiteral("wl-mixed"), clip)},
+                {QStringLiteral("wallpaper, one 3840×2160 output"), play(QStringLiteral("wl-uhd"), clip)},
+                {QStringLiteral("wallpaper, one output, paused"), play(QStringLiteral("wl-paused"), clip)},
                 {QStringLiteral("wallpaper, one output, %1 pauses and resumes").arg(PauseCycles),
-                 play(QStringLiteral("wl-pauses"))},
+                 play(QStringLiteral("wl-pauses"), clip)},
+            };
+            auto reference = [=](const QString& file) {
+                return [=] {
+                    return runMpv(mpv, file,
+                                  {QStringLiteral("--vo=wlshm"), QStringLiteral("--fs"),
+                                   QStringLiteral("--fs-screen-name=HEADLESS-1")},
+                                  env, compositor, options.seconds);
+                };
             };
             if (!mpv.isEmpty())
-                table.rows.append({QStringLiteral("reference: `mpv --vo=wlshm --hwdec=no --fs`, 1920×1080"), [=] {
-                                       return runMpv(mpv, clip,
-                                                     {QStringLiteral("--vo=wlshm"), QStringLiteral("--fs"),
-                                                      QStringLiteral("--fs-screen-name=HEADLESS-1")},
-                                                     env, compositor, options.seconds);
-                                   }});
-            table.comparisons = {
+                table.rows.append(
+                    {QStringLiteral("reference: `mpv --vo=wlshm --hwdec=no --fs`, 1920×1080"), reference(clip)});
+            for (const auto& [name, file] : formatClips) {
+                const int floor = int(table.rows.size());
+                table.rows += QList<Row>{
+                    {QStringLiteral("decode floor of the %1 clip").arg(name),
+                     [=] { return runChild(floorCommand(file, false), {}, env); }},
+                    {QStringLiteral("wallpaper, %1 clip on a 1920×1080 output").arg(name),
+                     play(QStringLiteral("wl-one"), file), floor},
+                };
+                if (!mpv.isEmpty())
+                    table.rows.append(
+                        {QStringLiteral("reference: `mpv --vo=wlshm --hwdec=no --fs`, %1 clip on 1920×1080").arg(name),
+                         reference(file), floor});
+                table.comparisons.append(
+                    {QStringLiteral("%1 clip on a 1920×1080 output ÷ mpv on it").arg(name),
+                     QStringLiteral("wallpaper, %1 clip").arg(name),
+                     QStringLiteral("reference: `mpv --vo=wlshm --hwdec=no --fs`, %1 clip").arg(name)});
+            }
+            table.comparisons = QList<Comparison>{
                 {QStringLiteral("two 1920×1080 outputs ÷ one"), QStringLiteral("wallpaper, two"),
                  QStringLiteral("wallpaper, one 1920")},
                 {QStringLiteral("1920×1080 beside 2560×1440 ÷ one 1920×1080"), QStringLiteral("wallpaper, a 1920"),
                  QStringLiteral("wallpaper, one 1920")},
                 {QStringLiteral("one 1920×1080 output ÷ mpv on it"), QStringLiteral("wallpaper, one 1920"),
-                 QStringLiteral("reference")},
-            };
+                 QStringLiteral("reference: `mpv --vo=wlshm --hwdec=no --fs`, 1920")},
+            } + table.comparisons;
             keepRows(table, options.rows);
             tables.append(table);
         }
+    }
+
+    // The clips the measured rows play: a clip with a tag is played by the rows whose
+    // name holds it, the first clip by the other rows and the long run.
+    auto playedBy = [&](const std::function<bool(const QString&)>& rowPlays) {
+        return std::any_of(tables.cbegin(), tables.cend(), [&](const Table& t) {
+            return std::any_of(t.rows.cbegin(), t.rows.cend(), [&](const Row& r) { return rowPlays(r.name); });
+        });
+    };
+    QStringList made;
+    for (const Clip& c : clips) {
+        const bool needed = c.tag.isEmpty()
+            ? (options.longSeconds > 0 && options.x11) || playedBy([&](const QString& row) {
+                  return std::none_of(clips.cbegin(), clips.cend(), [&](const Clip& other) {
+                      return !other.tag.isEmpty() && row.contains(other.tag);
+                  });
+              })
+            : playedBy([&](const QString& row) { return row.contains(c.tag); });
+        if (!needed)
+            continue;
+        if (!makeClip(c)) {
+            QTextStream(stderr) << "ffmpeg could not make the clip " << c.description << "\n";
+            return 1;
+        }
+        made.append(c.description);
     }
 
     const QString loadBefore = loadAverage();
@@ -515,8 +631,8 @@ int orchestrate(const Options& options)
     }
     const QString loadAfter = loadAverage();
 
-    out() << "H.264 clips of " << kClipSeconds << " s at " << kFramesPerSecond
-          << " frames a second (1080p and 2160p); ";
+    out() << "Clips of " << kClipSeconds << " s at " << kFramesPerSecond << " frames a second ("
+          << made.join(QStringLiteral(", ")) << "); ";
     if (!options.longOnly)
         out() << "each wallpaper row measured over " << options.seconds << " s after a " << WarmUpMs / 1000
               << " s warm-up; median of " << options.rounds << " rounds; ";
