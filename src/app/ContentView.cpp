@@ -10,10 +10,10 @@
 #include "app/SidebarView.h"
 #include "app/WindowAccessor.h"
 #include "app/WindowDragArea.h"
+#include "base/LogCategories.h"
 #include "kit/ClearScrollArea.h"
 #include "kit/FocusOrder.h"
 #include "kit/SymbolIcon.h"
-#include "platform/LogCategories.h"
 #include "platform/ProcessSetup.h"
 
 #include <QBackingStore>

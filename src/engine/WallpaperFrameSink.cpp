@@ -9,7 +9,7 @@
 
 #include <QDebug>
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include <algorithm>
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "engine/WindowMonitorManager.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,5 +1,5 @@
 #include "platform/DesktopActivationPolicy.h"
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QDebug>
 

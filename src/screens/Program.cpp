@@ -2,12 +2,12 @@
 
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
+#include "base/LogCategories.h"
 #include "catalog/PreviewVideos.h"
 #include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
 #include "core/SharedInstance.h"
 #include "platform/JsonUserDefaults.h"
-#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/MappedFilePages.h"
 #include "platform/Places.h"

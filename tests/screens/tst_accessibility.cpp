@@ -35,7 +35,7 @@
 #include "kit/Motion.h"
 #include "kit/SelectableChip.h"
 #include "kit/SheetButton.h"
-#include "platform/QtFilePanels.h"
+#include "platform/widgets/QtFilePanels.h"
 #include "screens/ScreenPages.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/DownloadMenu.h"

@@ -1,5 +1,7 @@
 #include "screens/library/LocalWallpaperItemView.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
 #include "catalog/CatalogueRenditions.h"
 #include "core/LocalizationManager.h"
 #include "kit/ActivitySpinner.h"
@@ -7,8 +9,6 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 #include "platform/CloudFiles.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryThumbnails.h"
