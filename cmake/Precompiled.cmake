@@ -36,12 +36,14 @@ set(muralis_precompiled_headers
     <QTimer>
     <QUrl>)
 
-# Links what the headers above need: the Qt modules every library has; and compiles
-# with -pthread, as every target does (GLib's flags bring it).
+# Links what the headers above need: Qt Core, which every library has (the base
+# library nothing more: a module's macro, such as QT_GUI_LIB, defined here but not in
+# a target's compile makes GCC refuse the header), and the further modules given; and
+# compiles with -pthread, as every target that reuses the header does.
 function(muralis_precompiled_host target)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp "// Compiles the precompiled header of ${target}.\n")
   add_library(${target} STATIC ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
-  target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network ${ARGN})
+  target_link_libraries(${target} PRIVATE Qt6::Core ${ARGN})
   target_compile_options(${target} PRIVATE -pthread)
   target_precompile_headers(${target} PRIVATE ${muralis_precompiled_headers})
 endfunction()
@@ -51,6 +53,7 @@ endfunction()
 function(muralis_use_precompiled target host)
   if(MURALIS_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} REUSE_FROM ${host})
+    target_compile_options(${target} PRIVATE -pthread)
   endif()
 endfunction()
 

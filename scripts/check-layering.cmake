@@ -1,15 +1,18 @@
 # Fails when a source file includes a header of a layer it may not include. The
 # layers and what each may include:
-#   platform  platform
-#   core      platform, core
-#   catalog   platform, core, catalog
-#   engine    platform, core, catalog, engine
-#   kit       platform, core, kit (the widget kit knows nothing of the catalogue or engine)
-#   app       platform, core, catalog, engine, kit, app
-#   screens   all of the above and screens (its folders may include each other)
+#   base              base (Qt Core only: log areas, configuration, file names, pixel maths)
+#   platform          base, platform
+#   platform/widgets  base, platform, platform/widgets (the facilities drawn with widgets)
+#   core              base, platform, core
+#   catalog           base, platform, core, catalog
+#   engine            base, platform, core, catalog, engine
+#   kit               base, platform, core, kit (the widget kit knows nothing of the catalogue or engine)
+#   app               all of the above but screens, and app
+#   screens           all of the above and screens (its folders may include each other)
 # src/main.cpp sits above all. A page (any file of screens/ but screens/Program.*,
 # which builds the windows over the services) takes PageServices from its context
-# and never includes app/AppServices.h.
+# and never includes app/AppServices.h. The linker keeps the same line for widgets:
+# the `layering_links` test.
 #
 #   cmake [-DSOURCE_DIR=<src folder>] -P scripts/check-layering.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -17,19 +20,26 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED SOURCE_DIR)
   get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
 endif()
-set(layers platform core catalog engine kit app screens)
-set(may_include_platform platform)
-set(may_include_core platform core)
-set(may_include_catalog platform core catalog)
-set(may_include_engine platform core catalog engine)
-set(may_include_kit platform core kit)
-set(may_include_app platform core catalog engine kit app)
-set(may_include_screens platform core catalog engine kit app screens)
+set(layers base platform platform/widgets core catalog engine kit app screens)
+set(may_include_base base)
+set(may_include_platform base platform)
+set(may_include_platform/widgets base platform platform/widgets)
+set(may_include_core base platform core)
+set(may_include_catalog base platform core catalog)
+set(may_include_engine base platform core catalog engine)
+set(may_include_kit base platform core kit)
+set(may_include_app base platform platform/widgets core catalog engine kit app)
+set(may_include_screens base platform platform/widgets core catalog engine kit app screens)
 
-# The layer of a path relative to SOURCE_DIR, or "" outside every layer.
+# The layer of a path relative to SOURCE_DIR, or "" outside every layer: its first
+# folder, or its first two where those are a layer of their own (platform/widgets).
 function(layer_of path out)
+  string(REGEX MATCH "^[^/]+/[^/]+/" two "${path}")
+  string(REGEX REPLACE "/$" "" two "${two}")
   string(REGEX MATCH "^[^/]+" top "${path}")
-  if(NOT top IN_LIST layers)
+  if(two IN_LIST layers)
+    set(top "${two}")
+  elseif(NOT top IN_LIST layers)
     set(top "")
   endif()
   set(${out} "${top}" PARENT_SCOPE)
@@ -75,7 +85,8 @@ if(climbs)
   list(LENGTH climbs count)
   list(JOIN climbs "\n" text)
   message(FATAL_ERROR "layering: ${count} file(s) or include(s) break the layers "
-                      "(platform < core < catalog < engine < app < screens; "
-                      "platform < core < kit < app, kit apart from catalog and engine):\n${text}\n")
+                      "(base < platform < core < catalog < engine < app < screens; "
+                      "core < kit < app, kit apart from catalog and engine; "
+                      "platform < platform/widgets < app):\n${text}\n")
 endif()
 message(STATUS "layering: ${checked} includes checked, none reaches a layer it may not include")

@@ -14,7 +14,7 @@
 // picture of the video's size that the program converted unscaled, or unscaled from a
 // picture of the screen's size as the program sends it now.
 
-#include "platform/FrameScaler.h"
+#include "base/FrameScaler.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

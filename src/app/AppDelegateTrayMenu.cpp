@@ -9,11 +9,11 @@
 #include "app/MuralisApp.h"
 #include "app/PageRegistry.h"
 #include "app/WindowPlacement.h"
+#include "base/LogCategories.h"
 #include "core/LocalizationManager.h"
 #include "engine/DesktopIconManager.h"
 #include "engine/RandomWallpaperChange.h"
 #include "engine/VideoWallpaperManager.h"
-#include "platform/LogCategories.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/DownloadNotices.h"
+#include "base/LogCategories.h"
 #include "catalog/CacheFolder.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
@@ -33,7 +34,6 @@
 #include "platform/DesktopIcons.h"
 #include "platform/Displays.h"
 #include "platform/FilePanels.h"
-#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"

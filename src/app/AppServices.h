@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AppConfig.h"
+#include "base/AppConfig.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,10 +9,10 @@
 #include "app/RoundedPanel.h"
 #include "app/SidebarView.h"
 #include "app/WindowDragArea.h"
+#include "base/LogCategories.h"
 #include "kit/ClearScrollArea.h"
 #include "kit/FocusOrder.h"
 #include "kit/SymbolIcon.h"
-#include "platform/LogCategories.h"
 #include "platform/ProcessSetup.h"
 
 #include <QBackingStore>

@@ -1,7 +1,7 @@
 #include "app/LinuxPlatform.h"
 
 #include "app/VideoWallpaperWay.h"
-#include "platform/AppConfig.h"
+#include "base/AppConfig.h"
 #include "platform/DBusSystemNotifier.h"
 #include "platform/DesktopBackground.h"
 #include "platform/DesktopUrlOpener.h"
@@ -14,12 +14,12 @@
 #include "platform/Places.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtDisplays.h"
-#include "platform/QtFilePanels.h"
 #include "platform/QtScheduler.h"
-#include "platform/QtSystemTray.h"
 #include "platform/SystemLanguages.h"
 #include "platform/UPowerPowerSource.h"
 #include "platform/XdgAutostartLoginItems.h"
+#include "platform/widgets/QtFilePanels.h"
+#include "platform/widgets/QtSystemTray.h"
 
 namespace muralis {
 

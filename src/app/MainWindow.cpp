@@ -5,13 +5,13 @@
 #include "app/ContentView.h"
 #include "app/ContentViewWithLaunchScreen.h"
 #include "app/WindowPlacement.h"
+#include "base/LogCategories.h"
 #include "core/LocalizationManager.h"
 #include "kit/AccessibleRole.h"
 #include "kit/CircularProgressView.h"
 #include "kit/FocusOrder.h"
 #include "kit/GlobalFloatingNotification.h"
 #include "kit/WallpaperSettingOverlay.h"
-#include "platform/LogCategories.h"
 
 #include <QAction>
 #include <QDebug>

@@ -1,10 +1,10 @@
 #include "app/VideoWallpaperWay.h"
 
+#include "base/LogCategories.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "platform/Displays.h"
 #include "platform/GnomeShellWindowList.h"
 #include "platform/KWinWindowList.h"
-#include "platform/LogCategories.h"
 #include "platform/SwayWindowList.h"
 #include "platform/WaylandConnection.h"
 #include "platform/WaylandWindowList.h"

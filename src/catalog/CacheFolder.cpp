@@ -1,9 +1,9 @@
 #include "catalog/CacheFolder.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/DownloadTransfer.h"
 #include "catalog/UpdateManager.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "catalog/CatalogueConnectionCheck.h"
 
+#include "base/AppConfig.h"
+#include "base/LogCategories.h"
 #include "catalog/AnswerLimits.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/UrlPolicy.h"
 #include "catalog/Utf8Text.h"
-#include "platform/AppConfig.h"
-#include "platform/LogCategories.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,5 +1,5 @@
 #include "catalog/DownloadAddress.h"
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QDebug>
 #include <QRegularExpression>

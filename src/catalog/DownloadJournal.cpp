@@ -1,11 +1,11 @@
 #include "catalog/DownloadJournal.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/DownloadTransfer.h"
 #include "catalog/LibraryFile.h"
 #include "platform/CheckedFileWrite.h"
-#include "platform/LogCategories.h"
 #include "platform/ProcessIdentity.h"
-#include "platform/QuotedFileName.h"
 #include "platform/RegularFileRead.h"
 
 #include <QDebug>

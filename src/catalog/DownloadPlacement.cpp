@@ -1,11 +1,11 @@
 #include "catalog/DownloadPlacement.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/DownloadJournal.h"
 #include "catalog/LocalWallpaperImport.h"
 #include "core/FileProblemText.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QDir>

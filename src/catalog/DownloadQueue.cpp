@@ -1,12 +1,12 @@
 #include "catalog/DownloadQueue.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/AnswerLimits.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 
 #include <QFileInfo>

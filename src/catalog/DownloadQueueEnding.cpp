@@ -2,6 +2,8 @@
 // placing it with its thumbnail, and handing its record to the library.
 #include "catalog/DownloadQueue.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/AnswerLimits.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadJournal.h"
@@ -10,9 +12,7 @@
 #include "catalog/LibraryStore.h"
 #include "core/FileProblemText.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
 #include "platform/Places.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "catalog/DownloadTransfer.h"
 
+#include "base/LogCategories.h"
 #include "catalog/DownloadJournal.h"
 #include "catalog/HttpFetch.h"
 #include "core/FileProblemText.h"
-#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "catalog/DownloadedMedia.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
 

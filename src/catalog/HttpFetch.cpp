@@ -1,7 +1,7 @@
 #include "catalog/HttpFetch.h"
 
+#include "base/LogCategories.h"
 #include "catalog/UrlPolicy.h"
-#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
 #include "catalog/ImageFetch.h"
 
+#include "base/LogCategories.h"
 #include "catalog/DownloadedMedia.h"
 #include "catalog/HttpFetch.h"
-#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/ScaledPictureRead.h"
 #include "platform/Scheduler.h"

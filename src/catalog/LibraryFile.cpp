@@ -1,9 +1,9 @@
 #include "catalog/LibraryFile.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "core/LocalizationManager.h"
 #include "platform/CheckedFileWrite.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/RegularFileRead.h"
 #include "platform/Scheduler.h"
 

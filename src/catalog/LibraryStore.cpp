@@ -1,5 +1,7 @@
 #include "catalog/LibraryStore.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/DownloadJournal.h"
 #include "catalog/DownloadTransfer.h"
@@ -7,8 +9,6 @@
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 
 #include <QDir>

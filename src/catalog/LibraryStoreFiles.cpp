@@ -3,13 +3,13 @@
 // thumbnails.
 #include "catalog/LibraryStore.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/DownloadJournal.h"
 #include "catalog/DownloadedMedia.h"
 #include "catalog/FavoriteItem.h"
-#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
-#include "platform/QuotedFileName.h"
 #include "platform/ScaledPictureRead.h"
 #include "platform/Scheduler.h"
 

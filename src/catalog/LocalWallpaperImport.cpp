@@ -1,11 +1,11 @@
 #include "catalog/LocalWallpaperImport.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/DownloadedMedia.h"
 #include "catalog/LocalWallpaperKinds.h"
 #include "core/FileProblemText.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QDir>

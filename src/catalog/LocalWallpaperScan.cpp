@@ -1,8 +1,8 @@
 #include "catalog/LocalWallpaperScan.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
 #include "catalog/LocalWallpaperKinds.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
 #include "platform/Scheduler.h"

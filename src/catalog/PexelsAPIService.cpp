@@ -1,5 +1,7 @@
 #include "catalog/PexelsAPIService.h"
 
+#include "base/AppConfig.h"
+#include "base/LogCategories.h"
 #include "catalog/AnswerLimits.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/PexelsPhotosResponse.h"
@@ -9,8 +11,6 @@
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
-#include "platform/AppConfig.h"
-#include "platform/LogCategories.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

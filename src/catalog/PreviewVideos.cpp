@@ -1,12 +1,12 @@
 #include "catalog/PreviewVideos.h"
 
+#include "base/LogCategories.h"
 #include "catalog/AnswerLimits.h"
 #include "catalog/CacheFolder.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/UrlPolicy.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
 #include "platform/Places.h"
 #include "platform/Scheduler.h"
 

@@ -1,11 +1,11 @@
 #include "catalog/ThumbnailCache.h"
 
+#include "base/LogCategories.h"
 #include "catalog/AnswerLimits.h"
 #include "catalog/CacheFolder.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/HttpFetch.h"
 #include "catalog/UrlPolicy.h"
-#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/ScaledPictureRead.h"

@@ -1,6 +1,6 @@
 #include "core/GlobalNotificationManager.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>

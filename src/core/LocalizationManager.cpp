@@ -1,8 +1,8 @@
 #include "core/LocalizationManager.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "core/SharedInstance.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/SystemLanguages.h"
 #include "platform/UserDefaults.h"
 

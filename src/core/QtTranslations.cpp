@@ -1,5 +1,5 @@
 #include "core/QtTranslations.h"
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>

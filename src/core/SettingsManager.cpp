@@ -1,10 +1,10 @@
 #include "core/SettingsManager.h"
 
+#include "base/LogCategories.h"
 #include "core/FileProblemText.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/CredentialStore.h"
-#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/Places.h"
 #include "platform/UserDefaults.h"

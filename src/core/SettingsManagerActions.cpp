@@ -1,11 +1,11 @@
 #include "core/SettingsManager.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "platform/FilePanels.h"
-#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 

@@ -1,8 +1,8 @@
 #include "engine/DesktopIconManager.h"
 
+#include "base/LogCategories.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 

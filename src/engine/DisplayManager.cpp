@@ -1,7 +1,7 @@
 #include "engine/DisplayManager.h"
 
+#include "base/LogCategories.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FrameScaler.h"
+#include "base/FrameScaler.h"
 
 #include <QSize>
 

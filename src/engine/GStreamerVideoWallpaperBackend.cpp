@@ -1,11 +1,11 @@
 #include "engine/GStreamerVideoWallpaperBackend.h"
 
+#include "base/LogCategories.h"
 #include "core/LocalizationManager.h"
 #include "engine/GStreamerWallpaperPlayer.h"
 #include "engine/LayerShellWallpaperWindow.h"
 #include "engine/WallpaperPipeline.h"
 #include "engine/X11WallpaperWindow.h"
-#include "platform/LogCategories.h"
 #include "platform/X11Support.h"
 #include "platform/X11VideoDisplay.h"
 

@@ -1,8 +1,8 @@
 #include "engine/LayerShellWallpaperWindow.h"
 
+#include "base/LogCategories.h"
 #include "core/LocalizationManager.h"
 #include "engine/GStreamerWallpaperPlayer.h"
-#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "engine/Libavcodec.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QDebug>
 

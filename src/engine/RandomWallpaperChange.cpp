@@ -1,13 +1,13 @@
 #include "engine/RandomWallpaperChange.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/LocalWallpaperKinds.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "core/SettingsManager.h"
 #include "engine/WallpaperManager.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/SystemNotifier.h"
 
 #include <QDebug>

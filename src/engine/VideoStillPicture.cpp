@@ -1,11 +1,11 @@
 #include "engine/VideoStillPicture.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
-#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
-#include "platform/QuotedFileName.h"
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>

@@ -3,8 +3,8 @@
 // intelligent-control setting applied live.
 #include "engine/VideoWallpaperManager.h"
 
+#include "base/LogCategories.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/LogCategories.h"
 
 #include <QDebug>
 

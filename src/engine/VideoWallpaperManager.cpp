@@ -1,12 +1,12 @@
 #include "engine/VideoWallpaperManager.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "core/SettingsManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperLoads.h"
 #include "engine/WindowMonitorManager.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "engine/VideoWallpaperMemory.h"
 
+#include "base/FileNames.h"
 #include "catalog/DownloadAddress.h"
 #include "catalog/DownloadedMedia.h"
-#include "platform/FileNames.h"
 #include "platform/MediaProbe.h"
 #include "platform/UserDefaults.h"
 

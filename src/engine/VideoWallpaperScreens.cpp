@@ -4,10 +4,10 @@
 // forgotten, when that display goes.
 #include "engine/VideoWallpaperManager.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperLoads.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QPointer>

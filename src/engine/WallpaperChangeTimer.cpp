@@ -1,8 +1,8 @@
 #include "engine/WallpaperChangeTimer.h"
 
+#include "base/LogCategories.h"
 #include "core/SettingsManager.h"
 #include "engine/RandomWallpaperChange.h"
-#include "platform/LogCategories.h"
 #include "platform/UserDefaults.h"
 
 #include <QDebug>

@@ -167,7 +167,11 @@ struct MuralisDecoderClass {
 using muralis::MuralisDecoder;
 using muralis::MuralisDecoderClass;
 
+// GLib's type definition casts its functions in C's way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
 G_DEFINE_TYPE(MuralisDecoder, muralis_decoder, GST_TYPE_VIDEO_DECODER)
+#pragma GCC diagnostic pop
 
 namespace muralis {
 

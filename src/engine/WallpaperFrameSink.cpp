@@ -9,7 +9,7 @@
 
 #include <QDebug>
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -39,7 +39,11 @@ struct MuralisFrameSinkClass {
 using muralis::MuralisFrameSink;
 using muralis::MuralisFrameSinkClass;
 
+// GLib's type definition casts its functions in C's way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
 G_DEFINE_TYPE(MuralisFrameSink, muralis_frame_sink, GST_TYPE_VIDEO_SINK)
+#pragma GCC diagnostic pop
 
 namespace muralis {
 

@@ -1,16 +1,16 @@
 #include "engine/WallpaperManager.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/DownloadAddress.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "platform/DesktopBackground.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
-#include "platform/QuotedFileName.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -2,10 +2,10 @@
 // and a local file checked before it is set.
 #include "engine/WallpaperManager.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "core/LocalizationManager.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QFileInfo>

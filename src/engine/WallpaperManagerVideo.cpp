@@ -3,13 +3,13 @@
 // wallpaper played again at start.
 #include "engine/WallpaperManager.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "core/LocalizationManager.h"
 #include "engine/DisplayManager.h"
 #include "engine/VideoWallpaperManager.h"
 #include "engine/VideoWallpaperMemory.h"
-#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
-#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -4,12 +4,12 @@
 
 #include "engine/WallpaperPipeline.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "engine/PipelineTools.h"
 #include "engine/WallpaperDecoder.h"
-#include "platform/FileNames.h"
 #include "platform/GStreamerSupport.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 
 #include <QDebug>
 #include <QFile>

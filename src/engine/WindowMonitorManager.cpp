@@ -1,7 +1,7 @@
 #include "engine/WindowMonitorManager.h"
 
+#include "base/LogCategories.h"
 #include "engine/DisplayManager.h"
-#include "platform/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "engine/WindowReportOffer.h"
 
+#include "base/LogCategories.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
 #include "platform/SystemNotifier.h"
 #include "platform/UserDefaults.h"
 

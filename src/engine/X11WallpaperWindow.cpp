@@ -1,8 +1,8 @@
 #include "engine/X11WallpaperWindow.h"
 
+#include "base/LogCategories.h"
 #include "core/LocalizationManager.h"
 #include "engine/GStreamerWallpaperPlayer.h"
-#include "platform/LogCategories.h"
 #include "platform/X11VideoDisplay.h"
 
 #include <QDebug>

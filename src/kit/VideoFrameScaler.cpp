@@ -1,6 +1,6 @@
 #include "kit/VideoFrameScaler.h"
 
-#include "platform/FrameScaler.h"
+#include "base/FrameScaler.h"
 
 #include <QVideoFrameFormat>
 

@@ -1,7 +1,7 @@
 #include "platform/DBusSystemNotifier.h"
 
+#include "base/LogCategories.h"
 #include "platform/AppIdentity.h"
-#include "platform/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

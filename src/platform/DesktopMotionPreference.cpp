@@ -1,7 +1,7 @@
 #include "platform/DesktopMotionPreference.h"
 
+#include "base/LogCategories.h"
 #include "platform/ExternalTool.h"
-#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "platform/DesktopUrlOpener.h"
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QDebug>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "platform/DesktopWindowActivation.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/SwayDesktopBackground.h"
 #include "platform/SwayIpc.h"
 #include "platform/X11Support.h"

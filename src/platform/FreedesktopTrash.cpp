@@ -1,8 +1,8 @@
 #include "platform/FreedesktopTrash.h"
 
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 
 #include <QDebug>
 #include <QFile>

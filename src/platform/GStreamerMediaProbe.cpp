@@ -4,7 +4,7 @@
 
 #include "platform/GStreamerMediaProbe.h"
 
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 #include "platform/GStreamerSupport.h"
 #include "platform/ProcessSetup.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QString>
 

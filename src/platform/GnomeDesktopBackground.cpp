@@ -1,9 +1,9 @@
 #include "platform/GnomeDesktopBackground.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
 #include "platform/CheckedFileWrite.h"
 #include "platform/ExternalTool.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/Places.h"
 #include "platform/RegularFileRead.h"

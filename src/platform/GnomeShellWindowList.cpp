@@ -1,6 +1,6 @@
 #include "platform/GnomeShellWindowList.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

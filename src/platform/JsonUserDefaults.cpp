@@ -1,8 +1,8 @@
 #include "platform/JsonUserDefaults.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "platform/CheckedFileWrite.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/RegularFileRead.h"
 
 #include <QCoreApplication>

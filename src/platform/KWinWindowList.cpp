@@ -1,6 +1,6 @@
 #include "platform/KWinWindowList.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

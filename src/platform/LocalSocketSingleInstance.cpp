@@ -1,6 +1,6 @@
 #include "platform/LocalSocketSingleInstance.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "platform/PictureLimits.h"
 
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 
 #include <QBuffer>
 #include <QDebug>

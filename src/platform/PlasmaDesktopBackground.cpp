@@ -1,7 +1,7 @@
 #include "platform/PlasmaDesktopBackground.h"
 
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
 
 #include <QDebug>
 #include <QFileInfo>

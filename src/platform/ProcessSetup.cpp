@@ -1,6 +1,6 @@
 #include "platform/ProcessSetup.h"
 
-#include "platform/AppConfig.h"
+#include "base/AppConfig.h"
 #include "platform/AppIdentity.h"
 #include "platform/DesktopFileChooser.h"
 

@@ -1,6 +1,6 @@
 #include "platform/RegularFileRead.h"
 
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "platform/SwayDesktopBackground.h"
 
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 #include "platform/SwayIpc.h"
 
 #include <QFileInfo>

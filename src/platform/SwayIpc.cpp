@@ -1,5 +1,5 @@
 #include "platform/SwayIpc.h"
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "platform/SwayWindowList.h"
 
+#include "base/LogCategories.h"
 #include "platform/Displays.h"
-#include "platform/LogCategories.h"
 #include "platform/WaylandConnection.h"
 
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "platform/SwaybgDesktopBackground.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "platform/CheckedFileWrite.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>

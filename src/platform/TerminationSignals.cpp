@@ -1,5 +1,5 @@
 #include "platform/TerminationSignals.h"
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,5 +1,5 @@
 #include "platform/UPowerPowerSource.h"
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

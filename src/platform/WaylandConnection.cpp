@@ -1,4 +1,4 @@
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/WaylandClient.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"

@@ -1,6 +1,6 @@
 #include "platform/WaylandPictures.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/WaylandClient.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "platform/X11FramePictures.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/X11VideoDisplay.h"
 
 #include <xcb/shm.h>

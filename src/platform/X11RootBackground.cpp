@@ -1,6 +1,6 @@
 #include "platform/X11RootBackground.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/PictureLimits.h"
 #include "platform/ScaledPictureRead.h"
 #include "platform/X11Support.h"

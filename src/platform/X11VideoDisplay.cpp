@@ -1,7 +1,7 @@
 #include "platform/X11VideoDisplay.h"
 
+#include "base/LogCategories.h"
 #include "platform/AppIdentity.h"
-#include "platform/LogCategories.h"
 #include "platform/X11FramePictures.h"
 #include "platform/X11Support.h"
 

@@ -1,7 +1,7 @@
 #include "platform/XfceDesktopBackground.h"
 
+#include "base/FileNames.h"
 #include "platform/ExternalTool.h"
-#include "platform/FileNames.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

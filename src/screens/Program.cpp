@@ -2,10 +2,10 @@
 
 #include "app/AppServices.h"
 #include "app/CommandLine.h"
+#include "base/LogCategories.h"
 #include "catalog/PreviewVideos.h"
 #include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
-#include "platform/LogCategories.h"
 #include "platform/LoginItems.h"
 #include "platform/MappedFilePages.h"
 #include "platform/ProcessSetup.h"

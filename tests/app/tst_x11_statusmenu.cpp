@@ -5,8 +5,8 @@
 #include "app/AppDelegateTestKit.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
-#include "platform/QtSystemTray.h"
 #include "platform/X11VideoDisplay.h"
+#include "platform/widgets/QtSystemTray.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMain.h"
 

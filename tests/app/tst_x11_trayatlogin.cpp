@@ -3,7 +3,7 @@
 
 #include "app/AppDelegateTestKit.h"
 #include "platform/LoginItems.h"
-#include "platform/QtSystemTray.h"
+#include "platform/widgets/QtSystemTray.h"
 #include "support/TestMain.h"
 #include "support/X11Windows.h"
 

@@ -1,9 +1,9 @@
 #include "support/TestMain.h"
 
+#include "base/AppConfig.h"
 #include "catalog/CatalogueConnectionCheck.h"
 #include "catalog/PexelsAPIService.h"
 #include "core/GlobalNotificationManager.h"
-#include "platform/AppConfig.h"
 #include "platform/fake/FakeScheduler.h"
 #include "support/TestHttpServer.h"
 

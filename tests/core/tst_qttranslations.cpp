@@ -2,8 +2,8 @@
 
 #include "core/LocalizationManager.h"
 #include "core/QtTranslations.h"
-#include "platform/QtFilePanels.h"
 #include "platform/fake/FakeUserDefaults.h"
+#include "platform/widgets/QtFilePanels.h"
 #include "support/RightToLeftText.h"
 
 #include <QAbstractButton>

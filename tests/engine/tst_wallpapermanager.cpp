@@ -1,3 +1,4 @@
+#include "base/FileNames.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "core/GlobalNotificationManager.h"
@@ -7,7 +8,6 @@
 #include "engine/LibraryStoreWallpaperLibrary.h"
 #include "engine/VideoWallpaperMemory.h"
 #include "engine/WallpaperManager.h"
-#include "platform/FileNames.h"
 #include "platform/QtScheduler.h"
 #include "platform/RegularFileRead.h"
 #include "platform/fake/FakeDesktopBackground.h"

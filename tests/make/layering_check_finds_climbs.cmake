@@ -1,6 +1,7 @@
 # The layering check (scripts/check-layering.cmake) run over a small tree: it must
 # name exactly the includes that climb a layer or cross between the kit and the
-# catalogue or engine, and the file outside every layer,
+# catalogue or engine, reach the base library's users or the widget-drawn facilities
+# from below, and the file outside every layer,
 # and pass the tree once they are gone.
 #
 #   cmake -DCHECK=<check script> -DWORK=<scratch folder> -P layering_check_finds_climbs.cmake
@@ -30,6 +31,13 @@ source(app/Window.cpp "#include \"kit/Palette.h\"" "#include \"engine/Player.h\"
 source(engine/Player.cpp "#include \"../app/MainWindow.h\"" "#include \"./Pipeline.h\"")
 source(platform/fake/FakeThing.h "#include \"core/SettingsManager.h\"")
 source(util/Helper.h "#include <QString>")
+source(base/LogCategories.cpp "#include \"base/LogCategories.h\"")
+source(base/FileNames.cpp "#include \"platform/Places.h\"")
+source(platform/Places.cpp "#include \"base/FileNames.h\"" "#include \"platform/widgets/QtSystemTray.h\"")
+source(platform/widgets/QtSystemTray.cpp "#include \"platform/widgets/QtSystemTray.h\"" "#include \"base/LogCategories.h\""
+       "#include \"platform/SystemTray.h\"")
+source(engine/Tray.cpp "#include \"platform/widgets/QtSystemTray.h\"" "#include \"base/FrameScaler.h\"")
+source(app/Platform.cpp "#include \"platform/widgets/QtSystemTray.h\"")
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${tree} -P "${CHECK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -42,6 +50,9 @@ set(expected
     "engine/Player.cpp (engine) includes \"../app/MainWindow.h\" (app)"
     "platform/fake/FakeThing.h (platform) includes \"core/SettingsManager.h\" (core)"
     "util/Helper.h is in no layer"
+    "base/FileNames.cpp (base) includes \"platform/Places.h\" (platform)"
+    "platform/Places.cpp (platform) includes \"platform/widgets/QtSystemTray.h\" (platform/widgets)"
+    "engine/Tray.cpp (engine) includes \"platform/widgets/QtSystemTray.h\" (platform/widgets)"
     "screens/settings/About.cpp (screens) includes \"app/AppServices.h\": a page takes PageServices")
 if(result EQUAL 0)
   message(FATAL_ERROR "the check passed a tree with climbing includes:\n${output}")
@@ -61,7 +72,8 @@ endif()
 # Without the faults the tree passes.
 file(REMOVE "${tree}/core/Bad.h" "${tree}/app/components/Card.cpp" "${tree}/engine/Player.cpp"
      "${tree}/platform/fake/FakeThing.h" "${tree}/kit/Menu.cpp" "${tree}/catalog/Card.cpp"
-     "${tree}/engine/Button.cpp" "${tree}/screens/settings/About.cpp")
+     "${tree}/engine/Button.cpp" "${tree}/screens/settings/About.cpp" "${tree}/base/FileNames.cpp"
+     "${tree}/platform/Places.cpp" "${tree}/engine/Tray.cpp")
 file(REMOVE_RECURSE "${tree}/util")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${tree} -P "${CHECK}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)

@@ -1,5 +1,5 @@
+#include "base/FileNames.h"
 #include "platform/DesktopBackground.h"
-#include "platform/FileNames.h"
 #include "platform/GnomeDesktopBackground.h"
 #include "platform/PlasmaDesktopBackground.h"
 #include "platform/QtDisplays.h"

@@ -1,7 +1,7 @@
 // Plasma's pictures against a stand-in plasmashell on a private bus of our own:
 // Plasma 5.27's shell (desktop scripts only) and Plasma 6's (setWallpaper too).
 
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 #include "platform/PlasmaDesktopBackground.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestMain.h"

@@ -1,5 +1,5 @@
+#include "base/FileNames.h"
 #include "platform/Displays.h"
-#include "platform/FileNames.h"
 #include "platform/SwayDesktopBackground.h"
 #include "platform/SwaybgDesktopBackground.h"
 #include "support/MediaFixtures.h"

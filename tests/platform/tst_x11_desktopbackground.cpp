@@ -1,4 +1,4 @@
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 #include "platform/X11RootBackground.h"
 #include "support/MediaFixtures.h"
 #include "support/TestMain.h"

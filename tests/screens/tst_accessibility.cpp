@@ -35,7 +35,7 @@
 #include "kit/Motion.h"
 #include "kit/SelectableChip.h"
 #include "kit/SheetButton.h"
-#include "platform/QtFilePanels.h"
+#include "platform/widgets/QtFilePanels.h"
 #include "screens/ScreenPages.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/DownloadMenu.h"
@@ -324,8 +324,8 @@ void TestAccessibility::pagesNameEveryControlAndTabReachesIt_data()
     QTest::addColumn<Language>("language");
     for (MenuItem page : MenuItems::allCases()) {
         const QByteArray name = MenuItems::rawValue(page).toUtf8();
-        QTest::newRow(QByteArray(name + ", English")) << page << Language::english;
-        QTest::newRow(QByteArray(name + ", Arabic after a live switch")) << page << Language::arabic;
+        QTest::addRow("%s, English", name.constData()) << page << Language::english;
+        QTest::addRow("%s, Arabic after a live switch", name.constData()) << page << Language::arabic;
     }
 }
 
@@ -416,8 +416,8 @@ void TestAccessibility::sheetsNameEveryControlAndTabReachesIt_data()
                                                       {Sheet::favoritePreview, "favourite preview"},
                                                       {Sheet::updateSettings, "update settings"}};
     for (const auto& [sheet, name] : sheets) {
-        QTest::newRow(QByteArray(QByteArray(name) + ", English")) << sheet << Language::english;
-        QTest::newRow(QByteArray(QByteArray(name) + ", Arabic")) << sheet << Language::arabic;
+        QTest::addRow("%s, English", name) << sheet << Language::english;
+        QTest::addRow("%s, Arabic", name) << sheet << Language::arabic;
     }
 }
 
@@ -1346,8 +1346,8 @@ void TestAccessibility::controlsTellWhatTheyAreAndHold_data()
         {Control::pageScrollBar, "a page's scroll bar"},
         {Control::displayChoice, "the display choice"}};
     for (const auto& [control, name] : controls) {
-        QTest::newRow(QByteArray(QByteArray(name) + ", English")) << control << Language::english;
-        QTest::newRow(QByteArray(QByteArray(name) + ", Arabic")) << control << Language::arabic;
+        QTest::addRow("%s, English", name) << control << Language::english;
+        QTest::addRow("%s, Arabic", name) << control << Language::arabic;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "support/MediaFixtures.h"
 
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ProbeCommand.h"
 
-#include "platform/AppConfig.h"
+#include "base/AppConfig.h"
 #include "platform/Places.h"
 
 namespace muralis::probe {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 #include "platform/Trash.h"
 
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "app/LanguageChangeListener.h"
 #include "app/display/WallpaperActionButton.h"
+#include "base/LogCategories.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/ShownTitle.h"
@@ -20,7 +21,6 @@
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
 #include "kit/VideoPlayerView.h"
-#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/CardActionBar.h"
 #include "screens/browse/CardHoverPreview.h"

@@ -4,6 +4,7 @@
 #include "screens/browse/WallpaperPreviewView.h"
 
 #include "app/display/DisplaySelectionPopover.h"
+#include "base/LogCategories.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
@@ -23,7 +24,6 @@
 #include "kit/Painting.h"
 #include "kit/Palette.h"
 #include "kit/WallpaperSettingOverlay.h"
-#include "platform/LogCategories.h"
 #include "platform/UrlOpener.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/DownloadProgressPanel.h"

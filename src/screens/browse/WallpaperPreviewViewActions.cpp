@@ -4,6 +4,7 @@
 #include "screens/browse/WallpaperPreviewView.h"
 
 #include "app/display/DisplaySelectionPopover.h"
+#include "base/LogCategories.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
@@ -14,7 +15,6 @@
 #include "engine/WallpaperResultNotice.h"
 #include "kit/CloseButton.h"
 #include "kit/FocusOrder.h"
-#include "platform/LogCategories.h"
 #include "screens/browse/CustomResolutionView.h"
 #include "screens/browse/PreviewFullScreenLayer.h"
 #include "screens/browse/PreviewImageView.h"

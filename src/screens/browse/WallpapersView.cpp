@@ -2,11 +2,11 @@
 
 #include "app/MenuItem.h"
 #include "app/PageContext.h"
+#include "base/LogCategories.h"
 #include "catalog/PexelsAPIService.h"
 #include "catalog/ThumbnailCache.h"
 #include "kit/Announcement.h"
 #include "kit/ScrollViewStyling.h"
-#include "platform/LogCategories.h"
 #include "platform/Scheduler.h"
 #include "screens/browse/BottomBarNoticeClearance.h"
 #include "screens/browse/EmptyStateView.h"

@@ -1,11 +1,11 @@
 #include "screens/library/CustomLocalDeleteConfirmationView.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/LocalWallpapersModel.h"
 #include "core/GlobalNotificationManager.h"
 #include "core/LocalizationManager.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Trash.h"
 #include "screens/library/DeleteDialogButton.h"
 

@@ -1,5 +1,7 @@
 #include "screens/library/DownloadedItemPreviewView.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/LibraryStore.h"
 #include "catalog/ShownTitle.h"
 #include "core/LocalizationManager.h"
@@ -7,9 +9,7 @@
 #include "kit/Palette.h"
 #include "kit/SymbolView.h"
 #include "kit/VideoPlayerView.h"
-#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/library/FileErrorButton.h"
 #include "screens/library/LibraryActions.h"

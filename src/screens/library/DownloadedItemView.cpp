@@ -1,5 +1,7 @@
 #include "screens/library/DownloadedItemView.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/ShownTitle.h"
 #include "catalog/ThumbnailCache.h"
@@ -7,8 +9,6 @@
 #include "core/LocalizationManager.h"
 #include "kit/Palette.h"
 #include "kit/SymbolIcon.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/library/DownloadedThumbnails.h"
 #include "screens/library/LibraryActions.h"

@@ -1,7 +1,7 @@
 #include "screens/library/DownloadedThumbnails.h"
 
+#include "base/LogCategories.h"
 #include "kit/Painting.h"
-#include "platform/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "screens/library/LibraryThumbnails.h"
 

@@ -1,6 +1,8 @@
 #include "screens/library/LibraryActions.h"
 
 #include "app/display/DisplaySelectionPopover.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/CatalogueRenditions.h"
 #include "catalog/DownloadQueue.h"
 #include "catalog/LibraryStore.h"
@@ -9,8 +11,6 @@
 #include "engine/DisplayManager.h"
 #include "engine/WallpaperManager.h"
 #include "engine/WallpaperResultNotice.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "screens/library/LibraryServices.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "kit/Painting.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/MediaProbe.h"
 #include "platform/PictureLimits.h"
 #include "platform/ScaledPictureRead.h"

@@ -1,10 +1,10 @@
 #include "screens/library/LocalWallpaperPreviewView.h"
 
+#include "base/FileNames.h"
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "core/LocalizationManager.h"
 #include "kit/BorderedButton.h"
-#include "platform/FileNames.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/library/LibraryActions.h"
 #include "screens/library/LibraryServices.h"

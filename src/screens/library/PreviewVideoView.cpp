@@ -1,8 +1,8 @@
 #include "screens/library/PreviewVideoView.h"
 
+#include "base/FileNames.h"
 #include "kit/VideoPlayer.h"
 #include "kit/VideoPlayerView.h"
-#include "platform/FileNames.h"
 #include "platform/Scheduler.h"
 
 #include <QUrl>

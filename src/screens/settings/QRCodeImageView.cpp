@@ -1,11 +1,11 @@
 #include "screens/settings/QRCodeImageView.h"
 
+#include "base/LogCategories.h"
+#include "base/QuotedFileName.h"
 #include "catalog/ThumbnailCache.h"
 #include "core/LocalizationManager.h"
 #include "kit/Painting.h"
 #include "kit/Palette.h"
-#include "platform/LogCategories.h"
-#include "platform/QuotedFileName.h"
 #include "platform/Scheduler.h"
 #include "screens/settings/AppImages.h"
 

@@ -1,4 +1,4 @@
-#include "platform/PlaneEnlarger.h"
+#include "base/PlaneEnlarger.h"
 
 #include <algorithm>
 #include <cstring>

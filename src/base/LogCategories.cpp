@@ -1,4 +1,4 @@
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 
 namespace muralis {
 

@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 
-#include "platform/FrameScaler.h"
+#include "base/FrameScaler.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

@@ -1,4 +1,4 @@
-#include "platform/QtSystemTray.h"
+#include "platform/widgets/QtSystemTray.h"
 
 #include <QSystemTrayIcon>
 

@@ -1,6 +1,6 @@
-#include "platform/QuotedFileName.h"
+#include "base/QuotedFileName.h"
 
-#include "platform/FileNames.h"
+#include "base/FileNames.h"
 
 namespace muralis {
 

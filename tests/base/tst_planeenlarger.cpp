@@ -1,7 +1,7 @@
 #include "support/TestMain.h"
 
-#include "platform/FrameScaler.h"
-#include "platform/PlaneEnlarger.h"
+#include "base/FrameScaler.h"
+#include "base/PlaneEnlarger.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

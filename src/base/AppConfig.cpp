@@ -1,4 +1,4 @@
-#include "platform/AppConfig.h"
+#include "base/AppConfig.h"
 
 #include "BuildConfig.h"
 

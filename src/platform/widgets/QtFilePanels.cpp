@@ -1,6 +1,6 @@
-#include "platform/QtFilePanels.h"
+#include "platform/widgets/QtFilePanels.h"
 
-#include "platform/LogCategories.h"
+#include "base/LogCategories.h"
 #include "platform/X11Support.h"
 
 #include <QAbstractButton>

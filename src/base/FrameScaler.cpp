@@ -1,6 +1,6 @@
-#include "platform/FrameScaler.h"
+#include "base/FrameScaler.h"
 
-#include "platform/PlaneEnlarger.h"
+#include "base/PlaneEnlarger.h"
 
 extern "C" {
 #include <libavutil/mem.h>

@@ -1,0 +1,62 @@
+# The layers kept by the linker: each program of tests/support/layer-link holds one
+# layer's library whole, linked with nothing but what the layer's own link interface
+# brings. A layer below the ones that draw must need no widget library (and the base
+# library no Qt module beyond Core); the kit, which draws, must need Qt Widgets, or
+# the check would prove nothing (a linker dropping unused libraries, say).
+#
+#   cmake -DREADELF=<readelf> -DFOLDER=<folder of the programs> -P layering_links.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(widgets "libQt6(Widgets|MultimediaWidgets|OpenGLWidgets)\\.so")
+set(forbidden_base "libQt6(Gui|Widgets|Network|DBus|Multimedia|MultimediaWidgets|Svg)\\.so")
+set(forbidden_platform "${widgets}")
+set(forbidden_core "${widgets}")
+set(forbidden_catalog "${widgets}")
+set(forbidden_engine "${widgets}")
+set(required_kit "libQt6Widgets\\.so")
+
+set(faults "")
+foreach(layer IN ITEMS base platform core catalog engine kit)
+  set(program "${FOLDER}/layer_link_${layer}")
+  if(NOT EXISTS "${program}")
+    list(APPEND faults "  ${program} is not built")
+    continue()
+  endif()
+  execute_process(COMMAND "${READELF}" -d "${program}" RESULT_VARIABLE result OUTPUT_VARIABLE dynamic
+                  ERROR_VARIABLE dynamic)
+  if(NOT result EQUAL 0)
+    list(APPEND faults "  readelf could not read ${program}: ${dynamic}")
+    continue()
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[([^]\n]+)\\]" lines "${dynamic}")
+  set(needed "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE ".*\\[([^]]+)\\].*" "\\1" library "${line}")
+    list(APPEND needed "${library}")
+  endforeach()
+  if(DEFINED forbidden_${layer})
+    foreach(library IN LISTS needed)
+      if(library MATCHES "${forbidden_${layer}}")
+        list(APPEND faults "  ${layer} needs ${library}")
+      endif()
+    endforeach()
+  endif()
+  if(DEFINED required_${layer})
+    set(found OFF)
+    foreach(library IN LISTS needed)
+      if(library MATCHES "${required_${layer}}")
+        set(found ON)
+      endif()
+    endforeach()
+    if(NOT found)
+      list(APPEND faults "  ${layer} does not need ${required_${layer}}: the check cannot see what a link brings")
+    endif()
+  endif()
+  list(JOIN needed ", " names)
+  message(STATUS "${layer}: ${names}")
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "layering_links: a layer links what it may not:\n${text}\n")
+endif()
