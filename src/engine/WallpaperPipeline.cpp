@@ -135,6 +135,19 @@ struct PipelineCallbacks {
             pipelinetools::loopAgainSoon(target->m_pipeline);
             break;
         }
+        case GST_MESSAGE_STATE_CHANGED: {
+            // A pass that ended before the pipeline reached PLAYING starts now.
+            if (!GST_IS_PIPELINE(GST_MESSAGE_SRC(message)))
+                break;
+            std::lock_guard guard(relay.lock);
+            WallpaperPipeline* target = relay.target;
+            GstState now = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+            gst_message_parse_state_changed(message, nullptr, &now, &pending);
+            if (target && GST_MESSAGE_SRC(message) == GST_OBJECT(target->m_pipeline) && now == GST_STATE_PLAYING
+                && pending == GST_STATE_VOID_PENDING)
+                pipelinetools::resumeLoop(target->m_pipeline);
+            break;
+        }
         case GST_MESSAGE_QOS: {
             // A video frame dropped before the sink (a decoder that fell behind) is a
             // frame no surface showed: late, like one the sink itself skips.
@@ -614,8 +627,6 @@ void WallpaperPipeline::update()
     m_running = anyPlaying;
     gst_element_set_state(m_pipeline, anyPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     if (anyPlaying) {
-        // A pass that ended while the video was paused starts now.
-        pipelinetools::resumeLoop(m_pipeline);
         m_frameWatch->start();
     } else {
         m_frameWatch->stop();
