@@ -48,7 +48,7 @@ struct LinuxPlatform::Parts {
     DesktopActivationPolicy activationPolicy;
     DesktopWindowActivation windowActivation;
     // The video wallpaper draws into the wallpaper surfaces this desktop offers.
-    VideoWallpaperWay video{displays};
+    VideoWallpaperWay video{displays, scheduler};
 };
 
 LinuxPlatform::LinuxPlatform() : d(std::make_unique<Parts>())

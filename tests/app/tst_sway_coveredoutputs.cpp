@@ -61,9 +61,9 @@ private slots:
     void coveredOutputsAreWhatSwayShows()
     {
         QtDisplays displays;
-        const VideoWallpaperWay way(displays);
-        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::layerShell);
         FakeScheduler scheduler;
+        const VideoWallpaperWay way(displays, scheduler);
+        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::layerShell);
         QStringList notices;
         WindowMonitorManager monitor(displays, way.windows(), scheduler);
         const auto outputOf = [](quint32 display) {

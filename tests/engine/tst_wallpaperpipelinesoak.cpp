@@ -1,3 +1,4 @@
+#include "engine/PipelineTestClock.h"
 #include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
@@ -104,7 +105,7 @@ private slots:
         QVERIFY(before >= 0);
         {
             FakeFrameSurface surface(QSize(80, 60));
-            WallpaperPipeline pipeline(m_clip);
+            WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
             QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
             const int client = pipeline.attachClient();
             QVERIFY(pipeline.attachWindow(client, surface));
@@ -131,6 +132,8 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(surface.shownCount() > shown + 3 && pipeline.passes() > passes,
                                       qPrintable(describe(pipeline, shown, passes)), 5000);
         }
+        // The hand-overs to the main thread still waiting let go of what they hold.
+        m_clock.scheduler.runPending();
         const int after = liveMessages(tracer);
         QVERIFY2(after <= before,
                  qPrintable(QStringLiteral("%1 messages alive before, %2 after").arg(before).arg(after)));
@@ -142,7 +145,7 @@ private slots:
     void picturesMadeWhileAScreenWasPausedGoWhenItPlaysAgain()
     {
         FakeFrameSurface left(QSize(80, 60)), right(QSize(80, 60));
-        WallpaperPipeline pipeline(m_clip);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         const int first = pipeline.attachClient();
         const int second = pipeline.attachClient();
@@ -158,14 +161,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(left.shownCount() > shown + 5, 10000);
         QVERIFY2(pipeline.pictureCount() > playing, "the paused screen keeps a picture of its own");
 
-        pipeline.setClientPlaying(second, true);
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.pictureCount() <= playing, 5000);
         const int both = right.shownCount();
+        pipeline.setClientPlaying(second, true);
         QTRY_VERIFY_WITH_TIMEOUT(right.shownCount() > both + 3, 10000);
+        QVERIFY(pipeline.pictureCount() > playing);
+        // A second after the screen played again.
+        m_clock.advance(std::chrono::seconds(1));
+        QVERIFY2(pipeline.pictureCount() <= playing, qPrintable(QString::number(pipeline.pictureCount())));
+        QTRY_VERIFY_WITH_TIMEOUT(right.shownCount() > both + 6, 10000);
     }
 
 private:
     QTemporaryDir m_dir;
+    test::PipelineTestClock m_clock;
     QString m_clip;
 };
 
