@@ -127,10 +127,11 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
     }
     displays.setScreens(screens);
     FakeWindowList windowList;
+    QtScheduler scheduler;
     std::unique_ptr<X11VideoDisplay> x11;
     std::unique_ptr<GStreamerVideoWallpaperBackend> backend;
     if (wayland) {
-        backend = std::make_unique<GStreamerVideoWallpaperBackend>(*connection);
+        backend = std::make_unique<GStreamerVideoWallpaperBackend>(scheduler, *connection);
     } else {
         QString why;
         x11 = X11VideoDisplay::open(&why);
@@ -138,9 +139,8 @@ int playAsWallpaper(const QString& clip, QString mode, int seconds, qint64 serve
             QTextStream(stderr) << "needs an X server: " << why << "\n";
             return 2;
         }
-        backend = std::make_unique<GStreamerVideoWallpaperBackend>(*x11);
+        backend = std::make_unique<GStreamerVideoWallpaperBackend>(scheduler, *x11);
     }
-    QtScheduler scheduler;
     DisplayManager displayManager(displays, scheduler);
     WindowMonitorManager monitor(displayManager, windowList, scheduler);
     VideoWallpaperManager::Settings settings;

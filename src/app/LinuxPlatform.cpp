@@ -45,7 +45,7 @@ struct LinuxPlatform::Parts {
     DBusSystemNotifier notifier;
     DesktopWindowActivation windowActivation;
     // The video wallpaper draws into the wallpaper surfaces this desktop offers.
-    VideoWallpaperWay video{displays};
+    VideoWallpaperWay video{displays, scheduler};
 };
 
 LinuxPlatform::LinuxPlatform(UserDefaults& preferences) : d(std::make_unique<Parts>(preferences))

@@ -25,7 +25,7 @@ bool onPlasma()
 
 } // namespace
 
-VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
+VideoWallpaperWay::VideoWallpaperWay(Displays& displays, Scheduler& scheduler)
 {
     m_hidesDesktopIcons = onPlasma();
     QString waylandProblem;
@@ -36,7 +36,7 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
                                   << QStringLiteral("(") + QString::number(m_wayland->outputs().size())
                 + QStringLiteral(" outputs)");
         m_kind = Kind::layerShell;
-        m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(*m_wayland);
+        m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(scheduler, *m_wayland);
         // sway says which workspace each output shows and where its windows are; other
         // compositors only list their toplevels' states.
         if (const QString sway = qEnvironmentVariable("SWAYSOCK"); !sway.isEmpty()) {
@@ -68,7 +68,7 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
         qCInfo(lcVideo).noquote() << "video wallpaper: X11 desktop windows on" << m_x11->name()
                                   << QStringLiteral("(no layer shell: ") + waylandProblem + QStringLiteral(")");
         m_kind = Kind::x11DesktopWindows;
-        m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(*m_x11);
+        m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(scheduler, *m_x11);
         // Where Qt runs on another platform, the windows that cover the video are
         // XWayland's: read over a connection of the window list's own.
         if (!x11::connection()) {
@@ -97,6 +97,7 @@ VideoWallpaperWay::VideoWallpaperWay(Displays& displays)
             + waylandProblem + QStringLiteral(") and for X11 desktop windows (") + x11Problem + QStringLiteral(")");
     // The user learns what was really missing.
     m_backend = std::make_unique<GStreamerVideoWallpaperBackend>(
+        scheduler,
         x11Answered                       ? QStringLiteral("video_wallpaper_no_way_x11")
             : compositorWithoutLayerShell ? QStringLiteral("video_wallpaper_no_way_wayland")
                                           : QStringLiteral("video_wallpaper_no_way"));

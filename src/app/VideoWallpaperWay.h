@@ -6,6 +6,7 @@ namespace muralis {
 
 class Displays;
 class GnomeShellWindowList;
+class Scheduler;
 class VideoWallpaperBackend;
 class WaylandConnection;
 class WindowList;
@@ -23,8 +24,8 @@ public:
     enum class Kind { layerShell, x11DesktopWindows, none };
 
     // Looks for the way of this desktop; the window lists place windows on `displays`,
-    // which must outlive the way.
-    explicit VideoWallpaperWay(Displays& displays);
+    // and the video's delays go through `scheduler`; both must outlive the way.
+    VideoWallpaperWay(Displays& displays, Scheduler& scheduler);
     ~VideoWallpaperWay();
     VideoWallpaperWay(const VideoWallpaperWay&) = delete;
     VideoWallpaperWay& operator=(const VideoWallpaperWay&) = delete;

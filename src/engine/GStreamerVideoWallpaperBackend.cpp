@@ -29,15 +29,20 @@ private:
 
 } // namespace
 
-GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(X11VideoDisplay& display)
-    : m_x11(&display)
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(Scheduler& scheduler, X11VideoDisplay& display)
+    : m_scheduler(scheduler)
+    , m_x11(&display)
     , m_screensInX11Coordinates(x11::connection() != nullptr)
 {}
 
-GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(WaylandConnection& connection) : m_wayland(&connection)
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(Scheduler& scheduler, WaylandConnection& connection)
+    : m_scheduler(scheduler)
+    , m_wayland(&connection)
 {}
 
-GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(QString reasonKey) : m_reasonKey(std::move(reasonKey))
+GStreamerVideoWallpaperBackend::GStreamerVideoWallpaperBackend(Scheduler& scheduler, QString reasonKey)
+    : m_scheduler(scheduler)
+    , m_reasonKey(std::move(reasonKey))
 {}
 
 QString GStreamerVideoWallpaperBackend::unavailableReason() const
@@ -53,10 +58,11 @@ std::shared_ptr<WallpaperPlayer> GStreamerVideoWallpaperBackend::createPlayer(co
     if (!pipeline || pipeline->state() == WallpaperPipeline::State::failed) {
         // Stopped at once when its last player lets go, deleted in a later turn: it
         // may be inside one of its own signals.
-        pipeline = std::shared_ptr<WallpaperPipeline>(new WallpaperPipeline(filePath), [](WallpaperPipeline* p) {
-            p->shutDown();
-            p->deleteLater();
-        });
+        pipeline = std::shared_ptr<WallpaperPipeline>(new WallpaperPipeline(m_scheduler, filePath),
+                                                      [](WallpaperPipeline* p) {
+                                                          p->shutDown();
+                                                          p->deleteLater();
+                                                      });
         m_pipelines.insert(key, pipeline);
     }
     for (auto it = m_pipelines.begin(); it != m_pipelines.end();)

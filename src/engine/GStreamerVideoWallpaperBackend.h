@@ -6,6 +6,7 @@
 
 namespace muralis {
 
+class Scheduler;
 class WaylandConnection;
 class WallpaperPipeline;
 class X11VideoDisplay;
@@ -14,22 +15,25 @@ class X11VideoDisplay;
 // surfaces: X11 desktop windows of the program's own X connection (XWayland too), or
 // layer-shell surfaces on a Wayland compositor. Players of the same file share one
 // pipeline, so the video is decoded once for all the screens that show it. Made with
-// neither, it has no way to show a video and says why.
+// neither, it has no way to show a video and says why. The pipelines' delays and
+// clock go through the scheduler it is given, which must outlive it.
 class GStreamerVideoWallpaperBackend final : public VideoWallpaperBackend {
 public:
     // Shows the video in desktop windows on `display`'s X server.
-    explicit GStreamerVideoWallpaperBackend(X11VideoDisplay& display);
+    GStreamerVideoWallpaperBackend(Scheduler& scheduler, X11VideoDisplay& display);
     // Shows the video on layer-shell surfaces of the program's own Wayland connection.
-    explicit GStreamerVideoWallpaperBackend(WaylandConnection& connection);
+    GStreamerVideoWallpaperBackend(Scheduler& scheduler, WaylandConnection& connection);
     // Shows no video: this desktop offers no way to, for the reason the text of
     // `reasonKey` tells the user.
-    explicit GStreamerVideoWallpaperBackend(QString reasonKey = QStringLiteral("video_wallpaper_no_way"));
+    explicit GStreamerVideoWallpaperBackend(Scheduler& scheduler,
+                                            QString reasonKey = QStringLiteral("video_wallpaper_no_way"));
 
     QString unavailableReason() const override;
     std::shared_ptr<WallpaperPlayer> createPlayer(const QString& filePath) override;
     std::unique_ptr<WallpaperWindow> createWindow(const Displays::Screen& screen, WallpaperPlayer& player) override;
 
 private:
+    Scheduler& m_scheduler;
     X11VideoDisplay* m_x11 = nullptr;
     // Whether Qt's screens are in the X server's own coordinates (Qt runs on it).
     bool m_screensInX11Coordinates = false;

@@ -29,16 +29,21 @@ void forgetWaitingLoop(GstElement* pipeline)
     g_object_steal_qdata(G_OBJECT(pipeline), loopWaitsQuark());
 }
 
-// On GStreamer's worker thread. The seek is made only while the pipeline is heading
-// for play, under its state lock, so no pause can begin while it runs: a seek that
-// does not flush waits for the demuxer's thread, which a paused sink holds up (a full
-// queue, an event on its way), and the seek holds the state lock all the while, so
-// the next play, pause or stop would wait for it for ever.
+// On GStreamer's worker thread. A seek that does not flush waits for the demuxer's
+// thread to finish what it is pushing, and holds the pipeline's state lock all the
+// while (every event sent to a pipeline does). So the seek is made only while the
+// pipeline has reached PLAYING, every sink with it: then what the demuxer pushes
+// flows on, and no state change can begin meanwhile. Anywhere else the pass waits
+// for the pipeline to reach PLAYING. Heading for PLAYING is not enough: a sink that
+// prerolled after a quick pause and resume holds the demuxer up until the bin's own
+// continuation sets it playing, and that continuation needs the state lock the seek
+// would hold, so neither would ever go on.
 void loopAgain(GstElement* pipeline, gpointer)
 {
     GST_STATE_LOCK(pipeline);
     GST_OBJECT_LOCK(pipeline);
-    const bool playing = GST_STATE_TARGET(pipeline) == GST_STATE_PLAYING;
+    const bool playing
+        = GST_STATE(pipeline) == GST_STATE_PLAYING && GST_STATE_PENDING(pipeline) == GST_STATE_VOID_PENDING;
     GST_OBJECT_UNLOCK(pipeline);
     if (playing)
         seekWholeVideo(pipeline, false);

@@ -13,11 +13,13 @@ namespace muralis::pipelinetools {
 // begins one frame after the last one. False when the pipeline refuses it.
 bool seekWholeVideo(_GstElement* pipeline, bool flush);
 // Queues the next pass of the loop from GStreamer's own worker thread: safe to call
-// from a streaming thread, where a seek may not be made. A pipeline that is paused or
-// going down by then keeps the pass until resumeLoop(): a seek made while it is
-// paused would wait for a demuxer that the paused sink holds up.
+// from a streaming thread, where a seek may not be made. A pipeline that has not
+// reached PLAYING by then (paused, going down, or still on its way to play) keeps the
+// pass until resumeLoop(): a seek made then would wait for a demuxer that a paused
+// sink holds up, while holding the state lock that sink needs to play.
 void loopAgainSoon(_GstElement* pipeline);
-// Starts the pass that waits for play, if one does; once the pipeline is set playing.
+// Starts the pass that waits for play, if one does. For the pipeline's own message
+// that it reached PLAYING; any thread.
 void resumeLoop(_GstElement* pipeline);
 // Whether the next pass waits for the pipeline to play.
 bool loopWaitsForPlay(_GstElement* pipeline);

@@ -6,6 +6,7 @@
 
 #include "engine/FrameConverter.h"
 #include "platform/FrameSurface.h"
+#include "platform/Scheduler.h"
 
 #include <QDebug>
 
@@ -89,7 +90,7 @@ struct FrameSinkElement {
     {
         if (WallpaperFrameSink* owner = ownerOf(GST_PAD_PARENT(pad))) {
             owner->m_arrived.fetch_add(1);
-            owner->m_lastArrival = g_get_monotonic_time();
+            owner->m_lastArrival = owner->m_clock.monotonicMs();
         }
         return GST_PAD_PROBE_OK;
     }
@@ -186,12 +187,15 @@ WallpaperFrameSink::FrameStats WallpaperFrameSink::Window::stats() const
     return FrameStats{m_rendered, m_dropped, m_irregular};
 }
 
-std::shared_ptr<WallpaperFrameSink> WallpaperFrameSink::create()
+WallpaperFrameSink::WallpaperFrameSink(const Scheduler& clock) : m_clock(clock)
+{}
+
+std::shared_ptr<WallpaperFrameSink> WallpaperFrameSink::create(const Scheduler& clock)
 {
     auto* element = static_cast<GstElement*>(g_object_new(muralis_frame_sink_get_type(), nullptr));
     if (!element)
         return nullptr;
-    std::shared_ptr<WallpaperFrameSink> sink(new WallpaperFrameSink);
+    std::shared_ptr<WallpaperFrameSink> sink(new WallpaperFrameSink(clock));
     sink->m_element = GST_ELEMENT(gst_object_ref_sink(element));
     reinterpret_cast<MuralisFrameSink*>(element)->owner = sink.get();
     GstPad* pad = gst_element_get_static_pad(element, "sink");
@@ -300,7 +304,7 @@ int WallpaperFrameSink::pictureCount() const
 void WallpaperFrameSink::framesLost(qint64 count)
 {
     m_arrived.fetch_add(count);
-    m_lastArrival = g_get_monotonic_time();
+    m_lastArrival = m_clock.monotonicMs();
     std::lock_guard guard(m_lock);
     for (const std::unique_ptr<Group>& group : m_groups)
         for (const std::shared_ptr<Window>& window : std::as_const(group->windows))

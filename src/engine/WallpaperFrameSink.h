@@ -17,6 +17,7 @@ namespace muralis {
 class FrameConverter;
 class FramePictures;
 class FrameSurface;
+class Scheduler;
 
 // The end of a wallpaper pipeline, a GStreamer video sink of the program's own: it
 // converts each decoded frame once per size of the surfaces that show it, straight
@@ -74,8 +75,9 @@ public:
     // Pictures asked for per size of surface; a display makes only those it needs.
     static constexpr int PicturesPerSize = 2;
 
-    // A new sink element (floating, for a bin to take); null when GStreamer cannot make one.
-    static std::shared_ptr<WallpaperFrameSink> create();
+    // A new sink element (floating, for a bin to take); null when GStreamer cannot make
+    // one. `clock` (its monotonic time) stamps the frames' arrivals and must outlive the sink.
+    static std::shared_ptr<WallpaperFrameSink> create(const Scheduler& clock);
     ~WallpaperFrameSink();
     WallpaperFrameSink(const WallpaperFrameSink&) = delete;
     WallpaperFrameSink& operator=(const WallpaperFrameSink&) = delete;
@@ -102,7 +104,7 @@ public:
     int pictureCount() const;
     // Frames that reached the sink so far, shown or not, with those a decoder made but
     // dropped before the sink (they prove the file still holds video, however busy the
-    // machine), and when the last one came (g_get_monotonic_time(), microseconds; 0
+    // machine), and when the last one came (the clock's monotonic milliseconds; 0
     // before the first). Any thread.
     qint64 framesArrived() const { return m_arrived; }
     qint64 lastArrival() const { return m_lastArrival; }
@@ -114,7 +116,7 @@ private:
     struct Group;
     friend struct FrameSinkElement;
 
-    WallpaperFrameSink() = default;
+    explicit WallpaperFrameSink(const Scheduler& clock);
 
     // The streaming thread's side, called by the element.
     void setFormat(const _GstVideoInfo& info);
@@ -122,6 +124,7 @@ private:
     void show(_GstBuffer* buffer);
     void flushed();
 
+    const Scheduler& m_clock;
     _GstElement* m_element = nullptr;
     mutable std::mutex m_lock;
     std::vector<std::unique_ptr<Group>> m_groups;

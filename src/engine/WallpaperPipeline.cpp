@@ -14,7 +14,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QList>
-#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -40,12 +39,12 @@ constexpr guint kFramesAhead = 2;
 // How long after a pause, or after a paused surface plays again, the pictures no
 // surface shows are let go: a pause that the window monitor undoes at once keeps
 // them, and a surface that plays again has had its first frames by then.
-constexpr int kTrimAfterChangeMs = 1000;
+constexpr Scheduler::Duration kTrimAfterChange{1000};
 
 // How long passes may end with no frame reaching the sink before the file counts as
 // holding no video any more. Passes of a short clip end ahead of its frames, which
 // wait in the decoder's queues, so one pass without a frame is no proof.
-constexpr qint64 kNoFramesForMicroseconds = 2'000'000;
+constexpr qint64 kNoFramesForMs = 2000;
 
 // How much of its video a pass may lack before the file counts as cut short: a pass
 // that ends before the video's length has the next one wait for the missing part,
@@ -53,7 +52,7 @@ constexpr qint64 kNoFramesForMicroseconds = 2'000'000;
 // that stalls (a stopped process, a debugger, swapping) never makes a file look cut.
 constexpr quint64 kMissingFromAPassNs = 5'000'000'000;
 // How often the file is looked at while the video plays.
-constexpr int kFrameWatchIntervalMs = 1000;
+constexpr Scheduler::Duration kFrameWatchInterval{1000};
 
 const QString kFileCutShort = QStringLiteral("the file was cut short while it played");
 const QString kPassEndedEarly = QStringLiteral("a pass of the video ended %1 s before the video's length: the file "
@@ -90,6 +89,8 @@ GstElement* makeElement(const char* factory)
 // Hands bus messages from GStreamer's threads to the pipeline on the main thread,
 // until the pipeline is gone.
 struct WallpaperPipeline::MessageRelay {
+    explicit MessageRelay(Scheduler& owner) : scheduler(owner) {}
+    Scheduler& scheduler;
     std::mutex lock;
     WallpaperPipeline* target = nullptr;
     // Messages waiting for the main thread, in the order they came; they cross under
@@ -122,17 +123,30 @@ struct PipelineCallbacks {
             // Passes that bring no frame loop on nothing, at full speed, for ever.
             const qint64 frames = target->m_sink->framesArrived();
             const bool noFrameThisPass = frames == std::exchange(target->m_framesAtLastPass, frames);
-            if (noFrameThisPass && g_get_monotonic_time() - target->m_sink->lastArrival() > kNoFramesForMicroseconds) {
+            if (noFrameThisPass && relay.scheduler.monotonicMs() - target->m_sink->lastArrival() > kNoFramesForMs) {
                 const bool first = relay.waiting.empty();
                 relay.waiting.emplace_back(
                     gst_message_new_application(GST_OBJECT(target->m_pipeline), gst_structure_new_empty(kRanOut)),
                     gst_message_unref);
                 if (first)
-                    QMetaObject::invokeMethod(target, "deliverMessages", Qt::QueuedConnection);
+                    WallpaperPipeline::deliverSoon(target->m_relay);
                 break;
             }
             target->m_passes->fetch_add(1);
             pipelinetools::loopAgainSoon(target->m_pipeline);
+            break;
+        }
+        case GST_MESSAGE_STATE_CHANGED: {
+            // A pass that ended before the pipeline reached PLAYING starts now.
+            if (!GST_IS_PIPELINE(GST_MESSAGE_SRC(message)))
+                break;
+            std::lock_guard guard(relay.lock);
+            WallpaperPipeline* target = relay.target;
+            GstState now = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+            gst_message_parse_state_changed(message, nullptr, &now, &pending);
+            if (target && GST_MESSAGE_SRC(message) == GST_OBJECT(target->m_pipeline) && now == GST_STATE_PLAYING
+                && pending == GST_STATE_VOID_PENDING)
+                pipelinetools::resumeLoop(target->m_pipeline);
             break;
         }
         case GST_MESSAGE_QOS: {
@@ -174,7 +188,7 @@ struct PipelineCallbacks {
             const bool first = relay.waiting.empty();
             relay.waiting.emplace_back(gst_message_ref(message), gst_message_unref);
             if (first)
-                QMetaObject::invokeMethod(target, "deliverMessages", Qt::QueuedConnection);
+                WallpaperPipeline::deliverSoon(target->m_relay);
             break;
         }
         default:
@@ -229,30 +243,32 @@ struct PipelineCallbacks {
     static GstPadProbeReturn soundFlows(GstPad*, GstPadProbeInfo*, gpointer data)
     {
         auto* self = static_cast<WallpaperPipeline*>(data);
-        if (!self->m_videoLinked)
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self->m_state == WallpaperPipeline::State::loading)
-                        self->fail(kNoVideo);
-                },
-                Qt::QueuedConnection);
+        if (self->m_videoLinked)
+            return GST_PAD_PROBE_REMOVE;
+        // Told on the main thread, through the relay: the pipeline may be gone by then.
+        self->m_scheduler.runOnMain(nullptr, [relay = self->m_relay] {
+            WallpaperPipeline* target = nullptr;
+            {
+                std::lock_guard guard(relay->lock);
+                target = relay->target;
+            }
+            if (target && target->m_state == WallpaperPipeline::State::loading)
+                target->fail(kNoVideo);
+        });
         return GST_PAD_PROBE_REMOVE;
     }
 };
 
-WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
+WallpaperPipeline::WallpaperPipeline(Scheduler& scheduler, const QString& filePath, QObject* parent)
     : QObject(parent)
+    , m_scheduler(scheduler)
     , m_filePath(filePath)
-    , m_relay(std::make_shared<MessageRelay>())
+    , m_relay(std::make_shared<MessageRelay>(scheduler))
 {
     if (const auto identity = fileIdentity(filePath)) {
         m_fileInode = identity->first;
         m_fileSize = identity->second;
     }
-    m_frameWatch = new QTimer(this);
-    m_frameWatch->setInterval(kFrameWatchIntervalMs);
-    connect(m_frameWatch, &QTimer::timeout, this, &WallpaperPipeline::watchForMissingFrames);
     if (!initialiseGStreamer()) {
         m_state = State::failed;
         m_error = kNoGStreamer;
@@ -266,7 +282,7 @@ WallpaperPipeline::WallpaperPipeline(const QString& filePath, QObject* parent)
     // as it does for every common one; converts the rare others.
     m_videoIn = makeElement("videoconvert");
     GstElement* ahead = makeElement("queue");
-    m_sink = WallpaperFrameSink::create();
+    m_sink = WallpaperFrameSink::create(scheduler);
     GstElement* sink = m_sink ? m_sink->element() : nullptr;
     if (!source || !parser || !m_videoIn || !ahead || !sink) {
         for (GstElement* e : {source, parser, m_videoIn, ahead})
@@ -314,6 +330,7 @@ void WallpaperPipeline::shutDown()
 {
     if (!m_pipeline)
         return;
+    m_frameWatch.cancel();
     // Every streaming thread has ended when this returns; nothing calls back afterwards.
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     m_sink->clear();
@@ -344,7 +361,7 @@ void WallpaperPipeline::fail(const QString& message)
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
     m_running = false;
     // Announced in a later turn: the caller may be a constructor.
-    QMetaObject::invokeMethod(this, &WallpaperPipeline::stateChanged, Qt::QueuedConnection);
+    m_scheduler.runOnMain(this, [this] { emit stateChanged(); });
 }
 
 void WallpaperPipeline::linkVideo(GstPad* pad, GstCaps* caps)
@@ -411,6 +428,21 @@ void WallpaperPipeline::linkAudio(GstPad* pad)
     m_audioQueue = queue;
     m_volume = volume;
     m_audioSinkIsReal = sound;
+}
+
+void WallpaperPipeline::deliverSoon(const std::shared_ptr<MessageRelay>& relay)
+{
+    // No context to guard: a guard may be made on the main thread only. The relay
+    // tells on the main thread whether its pipeline is still there.
+    relay->scheduler.runOnMain(nullptr, [relay] {
+        WallpaperPipeline* target = nullptr;
+        {
+            std::lock_guard guard(relay->lock);
+            target = relay->target;
+        }
+        if (target)
+            target->deliverMessages();
+    });
 }
 
 void WallpaperPipeline::deliverMessages()
@@ -493,7 +525,7 @@ void WallpaperPipeline::runOut(const QString& why)
     m_state = State::failed;
     m_error = why;
     m_running = false;
-    m_frameWatch->stop();
+    m_frameWatch.cancel();
     gst_element_set_state(m_pipeline, GST_STATE_READY);
     emit framesRanOut();
 }
@@ -507,6 +539,14 @@ void WallpaperPipeline::watchForMissingFrames()
     const auto identity = fileIdentity(m_filePath);
     if (identity && identity->first == m_fileInode && identity->second < m_fileSize)
         runOut(kFileCutShort);
+    else
+        watchSoon();
+}
+
+void WallpaperPipeline::watchSoon()
+{
+    m_frameWatch.cancel();
+    m_frameWatch = m_scheduler.runLater(kFrameWatchInterval, this, [this] { watchForMissingFrames(); });
 }
 
 void WallpaperPipeline::startLooping()
@@ -614,11 +654,9 @@ void WallpaperPipeline::update()
     m_running = anyPlaying;
     gst_element_set_state(m_pipeline, anyPlaying ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     if (anyPlaying) {
-        // A pass that ended while the video was paused starts now.
-        pipelinetools::resumeLoop(m_pipeline);
-        m_frameWatch->start();
+        watchSoon();
     } else {
-        m_frameWatch->stop();
+        m_frameWatch.cancel();
         trimSoon();
     }
 }
@@ -628,7 +666,7 @@ void WallpaperPipeline::trimSoon()
     if (m_trimQueued)
         return;
     m_trimQueued = true;
-    QTimer::singleShot(kTrimAfterChangeMs, this, [this] {
+    m_scheduler.runLater(kTrimAfterChange, this, [this] {
         m_trimQueued = false;
         if (m_pipeline && m_sink && m_state == State::ready)
             m_sink->trim();
@@ -696,14 +734,11 @@ void WallpaperPipeline::redrawWhilePaused()
     if (m_redrawQueued || m_running || m_state != State::ready)
         return;
     m_redrawQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_redrawQueued = false;
-            if (m_pipeline && !m_running && m_state == State::ready)
-                pipelinetools::redecodeCurrentFrame(m_pipeline);
-        },
-        Qt::QueuedConnection);
+    m_scheduler.runOnMain(this, [this] {
+        m_redrawQueued = false;
+        if (m_pipeline && !m_running && m_state == State::ready)
+            pipelinetools::redecodeCurrentFrame(m_pipeline);
+    });
 }
 
 void WallpaperPipeline::exposeWindow(int client)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/WallpaperFrameSink.h"
+#include "platform/Scheduler.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 
 #include <atomic>
 #include <map>
@@ -44,8 +44,10 @@ public:
     // What reached one surface, for checks and measurements.
     using FrameStats = WallpaperFrameSink::FrameStats;
 
-    // Starts loading `filePath` at once; state() tells how far it got.
-    explicit WallpaperPipeline(const QString& filePath, QObject* parent = nullptr);
+    // Starts loading `filePath` at once; state() tells how far it got. Its delays, its
+    // clock and its hops from GStreamer's threads to the main thread go through
+    // `scheduler`, which must outlive it.
+    WallpaperPipeline(Scheduler& scheduler, const QString& filePath, QObject* parent = nullptr);
     ~WallpaperPipeline() override;
 
     State state() const { return m_state; }
@@ -105,7 +107,10 @@ private:
     struct MessageRelay;
 
     // Handles the bus messages waiting in the relay, on the main thread.
-    Q_INVOKABLE void deliverMessages();
+    void deliverMessages();
+    // Has `relay`'s pipeline, if it is still there, deliver its messages on the main
+    // thread. Any thread.
+    static void deliverSoon(const std::shared_ptr<MessageRelay>& relay);
 
     void handleMessage(_GstMessage* message);
     void fail(const QString& message);
@@ -118,8 +123,10 @@ private:
     void becomeReady();
     // Ends playback: the file no longer holds its video.
     void runOut(const QString& why);
-    // While the video plays: whether its file was cut short in place.
+    // While the video plays: whether its file was cut short in place, looked at again
+    // after a while.
     void watchForMissingFrames();
+    void watchSoon();
     void update();
     void applyVolume(float volume);
     // While nothing plays, has the held frame decoded again (in a later turn, unless
@@ -128,6 +135,7 @@ private:
     // Once a pause, or a surface playing again, has settled: the pictures no surface shows go.
     void trimSoon();
 
+    Scheduler& m_scheduler;
     QString m_filePath;
     State m_state = State::loading;
     QString m_error;
@@ -148,7 +156,7 @@ private:
     // The file as it was opened (its inode and size), and the watch over it while the video plays.
     quint64 m_fileInode = 0;
     qint64 m_fileSize = -1;
-    QTimer* m_frameWatch = nullptr;
+    TaskHandle m_frameWatch;
     // Frames each element before the sink said it dropped, as counted so far (under the relay's lock).
     std::map<const void*, quint64> m_droppedBefore;
     std::atomic<bool> m_videoLinked{false};

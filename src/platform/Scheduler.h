@@ -31,8 +31,7 @@ private:
 
 // Delays and hops between threads of the services go through the scheduler, so that
 // tests can replace real time with a virtual clock (FakeScheduler). Not all of them
-// yet: the video pipeline (WallpaperPipeline) keeps its own timers, clock and queued
-// calls, and the views and the platform's adapters use QTimer directly.
+// yet: the views and the platform's adapters use QTimer directly.
 class Scheduler {
 public:
     using Task = std::function<void()>;
@@ -40,7 +39,7 @@ public:
 
     virtual ~Scheduler() = default;
 
-    // Monotonic milliseconds, for measuring spans.
+    // Monotonic milliseconds, for measuring spans. Any thread.
     virtual qint64 monotonicMs() const = 0;
     // Wall-clock time, for dates stored or shown.
     virtual QDateTime now() const = 0;

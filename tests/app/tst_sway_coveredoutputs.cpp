@@ -62,9 +62,9 @@ private slots:
     void coveredOutputsAreWhatSwayShows()
     {
         QtDisplays displays;
-        const VideoWallpaperWay way(displays);
-        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::layerShell);
         FakeScheduler scheduler;
+        const VideoWallpaperWay way(displays, scheduler);
+        QCOMPARE(way.kind(), VideoWallpaperWay::Kind::layerShell);
         QStringList notices;
         DisplayManager displayManager(displays, scheduler);
         scheduler.runPending();

@@ -4,6 +4,7 @@
 #include "core/SharedInstance.h"
 #include "engine/VideoWallpaperBackend.h"
 #include "platform/QtDisplays.h"
+#include "platform/fake/FakeScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/LogCapture.h"
 #include "support/TestMain.h"
@@ -35,7 +36,8 @@ private slots:
         test::LogCapture log;
         QtDisplays displays;
         {
-            const VideoWallpaperWay way(displays);
+            FakeScheduler scheduler;
+            const VideoWallpaperWay way(displays, scheduler);
             QCOMPARE(way.kind(), VideoWallpaperWay::Kind::none);
             QCOMPARE(way.backend().unavailableReason(), L(QStringLiteral("video_wallpaper_no_way")));
             QCOMPARE(log.count(QStringLiteral("no way to show a video")), 1);

@@ -5,6 +5,7 @@
 #include "app/AppDelegateTestKit.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/VideoWallpaperManager.h"
+#include "platform/QtScheduler.h"
 #include "platform/X11VideoDisplay.h"
 #include "platform/widgets/QtSystemTray.h"
 #include "support/MediaFixtures.h"
@@ -38,7 +39,8 @@ private slots:
         // The real player backend and desktop windows behind the program's services.
         const std::unique_ptr<X11VideoDisplay> display = X11VideoDisplay::open();
         QVERIFY(display);
-        GStreamerVideoWallpaperBackend backend(*display);
+        QtScheduler pipelineScheduler;
+        GStreamerVideoWallpaperBackend backend(pipelineScheduler, *display);
         FakeProgram program(ServicesRig::Options{.videoBackend = &backend});
         auto delegate = program.makeDelegate();
         delegate->start();

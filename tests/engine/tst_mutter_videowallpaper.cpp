@@ -6,6 +6,7 @@
 #include "engine/VideoWallpaperBackend.h"
 #include "engine/X11WallpaperWindow.h"
 #include "platform/QtDisplays.h"
+#include "platform/QtScheduler.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "support/FfmpegClip.h"
 #include "support/LogCapture.h"
@@ -108,7 +109,8 @@ private slots:
             QSKIP("the child run checks the way without an X server only");
         test::LogCapture log;
         QtDisplays displays;
-        const VideoWallpaperWay way(displays);
+        QtScheduler scheduler;
+        const VideoWallpaperWay way(displays, scheduler);
         QCOMPARE(way.kind(), VideoWallpaperWay::Kind::x11DesktopWindows);
         QCOMPARE(
             log.count(QStringLiteral("video wallpaper: X11 desktop windows on ") + qEnvironmentVariable("DISPLAY")), 1);
@@ -158,7 +160,8 @@ private slots:
         if (qEnvironmentVariableIsSet(kChildVariable))
             QSKIP("the child run checks the way without an X server only");
         QtDisplays displays;
-        const VideoWallpaperWay way(displays);
+        QtScheduler scheduler;
+        const VideoWallpaperWay way(displays, scheduler);
         QCOMPARE(way.kind(), VideoWallpaperWay::Kind::x11DesktopWindows);
         QVERIFY(way.windows().windows().has_value()); // readable though Qt is not on X11
         Stack stack(way.backend(), way.windows(), displays);
@@ -208,7 +211,8 @@ private slots:
         SharedInstance<LocalizationManager>::Publication published{localization};
         test::LogCapture log;
         QtDisplays displays;
-        const VideoWallpaperWay way(displays);
+        QtScheduler scheduler;
+        const VideoWallpaperWay way(displays, scheduler);
         QCOMPARE(way.kind(), VideoWallpaperWay::Kind::none);
         QCOMPARE(way.backend().unavailableReason(), L(QStringLiteral("video_wallpaper_no_way_wayland")));
         QCOMPARE(log.count(QStringLiteral(

@@ -90,7 +90,8 @@ private slots:
     void fillsEveryOutputBehindEverything()
     {
         QtDisplays displays;
-        const VideoWallpaperWay way(displays);
+        QtScheduler scheduler;
+        const VideoWallpaperWay way(displays, scheduler);
         QCOMPARE(way.kind(), VideoWallpaperWay::Kind::layerShell);
         Stack stack(way.backend(), way.windows(), displays);
         QCOMPARE(stack.start(m_clip), std::nullopt);
@@ -135,7 +136,8 @@ private slots:
     void fullScreenWindowPausesItsOutputOnly()
     {
         QtDisplays displays;
-        const VideoWallpaperWay way(displays);
+        QtScheduler scheduler;
+        const VideoWallpaperWay way(displays, scheduler);
         Stack stack(way.backend(), way.windows(), displays);
         stack.intelligentControl = true;
         QCOMPARE(stack.start(m_clip), std::nullopt);
@@ -173,7 +175,8 @@ private slots:
         LocalizationManager localization{defaults, {QStringLiteral("en-US")}};
         SharedInstance<LocalizationManager>::Publication published{localization};
         QtDisplays screens;
-        const VideoWallpaperWay way(screens);
+        QtScheduler scheduler;
+        const VideoWallpaperWay way(screens, scheduler);
         FakeDisplays displays;
         displays.setScreens({FakeDisplays::screen(7, QStringLiteral("NOWHERE-1"), QRect(9000, 9000, 1280, 720))});
         Stack stack(way.backend(), way.windows(), displays);

@@ -65,7 +65,8 @@ private slots:
         };
         FakeDisplays displays;
         displays.setScreens(screensOf());
-        GStreamerVideoWallpaperBackend backend(*connection);
+        QtScheduler scheduler;
+        GStreamerVideoWallpaperBackend backend(scheduler, *connection);
         WaylandWindowList windows(*connection, displays);
         Stack stack(backend, windows, displays);
         stack.manager.observeScreenConfiguration();
@@ -157,7 +158,8 @@ private slots:
         };
         FakeDisplays displays;
         displays.setScreens(screensOf(*windows));
-        GStreamerVideoWallpaperBackend backend(*connection);
+        QtScheduler scheduler;
+        GStreamerVideoWallpaperBackend backend(scheduler, *connection);
         WaylandWindowList windowList(*connection, displays);
         Stack stack(backend, windowList, displays);
         stack.manager.observeScreenConfiguration();

@@ -2,6 +2,7 @@
 #include "engine/FrameConverter.h"
 #include "engine/GStreamerVideoWallpaperBackend.h"
 #include "engine/GStreamerWallpaperPlayer.h"
+#include "engine/PipelineTestClock.h"
 #include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
@@ -488,7 +489,7 @@ private slots:
             QVERIFY(garbage.open(QIODevice::WriteOnly));
             garbage.write(QByteArray(4096, 'x'));
         }
-        WallpaperPipeline pipeline(path);
+        WallpaperPipeline pipeline(m_clock.scheduler, path);
         QSignalSpy changed(&pipeline, &WallpaperPipeline::stateChanged);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::failed, 10000);
         QVERIFY(!pipeline.errorString().isEmpty());
@@ -550,7 +551,7 @@ private slots:
                                         QStringLiteral("color=c=red:s=64x48:r=25:d=0.6")}
                                 + encoding))
             QSKIP("ffmpeg cannot make this clip here");
-        WallpaperPipeline pipeline(path);
+        WallpaperPipeline pipeline(m_clock.scheduler, path);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         GstElement* decoder = findElement(pipeline.element(), {"Decoder"});
         QVERIFY(decoder);
@@ -568,7 +569,7 @@ private slots:
 
     void loopsWhileAClientPlaysAndStopsWhenNoneDoes()
     {
-        WallpaperPipeline pipeline(m_clip);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         QCOMPARE(pipeline.videoSize(), QSize(160, 120));
         const int first = pipeline.attachClient();
@@ -603,7 +604,7 @@ private slots:
     // that size; paused, nothing more is shown and the pictures no surface shows go.
     void showsFramesOnSurfacesOfEachSizeAndLetsGoOfPicturesWhilePaused()
     {
-        WallpaperPipeline pipeline(m_clip);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         FakeFrameSurface left(QSize(80, 60)), right(QSize(80, 60)), small(QSize(40, 30));
         FakeFrameSurface noMemory(QSize(64, 48));
@@ -627,7 +628,11 @@ private slots:
 
         for (int client : std::as_const(clients))
             pipeline.setClientPlaying(client, false);
-        QTRY_COMPARE_WITH_TIMEOUT(pipeline.pictureCount(), 2, 5000); // the one shown of each size
+        // A second after the pause, the pictures no surface shows go.
+        m_clock.advance(std::chrono::milliseconds(999));
+        QCOMPARE(pipeline.pictureCount(), 2 * WallpaperFrameSink::PicturesPerSize);
+        m_clock.advance(std::chrono::milliseconds(1));
+        QCOMPARE(pipeline.pictureCount(), 2); // the one shown of each size
         const int shown = left.shownCount();
         // Real time: GStreamer's threads would show a frame in that time; no event tells that none comes.
         QTest::qWait(500);
@@ -646,7 +651,7 @@ private slots:
     // surfaces come and go while the video waits for the display.
     void aSlowDisplayKeepsTheMainThreadFree()
     {
-        WallpaperPipeline pipeline(m_clip);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         FakeFrameSurface slow(QSize(80, 60)), other(QSize(40, 30));
         slow.slowDisplay->hold();
@@ -669,7 +674,7 @@ private slots:
 
     void playsSoundOnlyOnceAVolumeIsSet()
     {
-        WallpaperPipeline pipeline(m_withSound);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_withSound);
         QSignalSpy failures(&pipeline, &WallpaperPipeline::playbackFailed);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         const int client = pipeline.attachClient();
@@ -686,7 +691,7 @@ private slots:
 
     void playersOfOneFileShareOneDecoder()
     {
-        GStreamerVideoWallpaperBackend backend;
+        GStreamerVideoWallpaperBackend backend(m_clock.scheduler);
         auto first = backend.createPlayer(m_clip);
         auto second = backend.createPlayer(m_dir.path() + QStringLiteral("/./clip.mp4"));
         auto other = backend.createPlayer(m_withSound);
@@ -717,7 +722,7 @@ private slots:
 
     void aFailedFileIsNotSharedAgain()
     {
-        GStreamerVideoWallpaperBackend backend;
+        GStreamerVideoWallpaperBackend backend(m_clock.scheduler);
         const QString path = m_dir.filePath(QStringLiteral("broken.mp4"));
         QFile broken(path);
         QVERIFY(broken.open(QIODevice::WriteOnly));
@@ -737,6 +742,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    test::PipelineTestClock m_clock;
     QString m_clip;
     QString m_withSound;
     QString m_soundOnly;

@@ -1,3 +1,4 @@
+#include "engine/PipelineTestClock.h"
 #include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
@@ -89,7 +90,7 @@ private slots:
     {
         constexpr int kPasses = 15;
         constexpr int kFramesPerPass = 25;
-        WallpaperPipeline pipeline(m_second);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_second);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         GstElement* decoder = findElement(pipeline.element(), {"Decoder", "Video"});
         GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
@@ -160,7 +161,7 @@ private slots:
     // pausing or stopping would wait for ever.
     void aPassEndingAsTheVideoPausesWaitsForPlay()
     {
-        auto pipeline = std::make_unique<WallpaperPipeline>(m_second);
+        auto pipeline = std::make_unique<WallpaperPipeline>(m_clock.scheduler, m_second);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline->state(), WallpaperPipeline::State::ready, 10000);
         GstElement* element = pipeline->element();
         FakeFrameSurface surface(QSize(80, 60));
@@ -199,7 +200,7 @@ private slots:
     // sink: the surface's statistics count it as late all the same.
     void framesTheDecoderDropsCountAsLate()
     {
-        WallpaperPipeline pipeline(m_clip);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         FakeFrameSurface surface(QSize(80, 60));
         const int client = pipeline.attachClient();
@@ -230,7 +231,7 @@ private slots:
     // stopping as if the file had been emptied or cut short.
     void aDecoderFarBehindKeepsPlaying()
     {
-        WallpaperPipeline pipeline(m_clip);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
         QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         GstElement* decoder = findElement(pipeline.element(), {"Decoder", "Video"});
@@ -251,8 +252,15 @@ private slots:
                 return GST_PAD_PROBE_OK;
             },
             nullptr, nullptr);
-        // Real time, long enough for runs of late frames longer than a pass and than 5 s.
-        QTest::qWait(14000);
+        // Passes end with the decoder far behind, and at each look the clock moves on
+        // 2.5 s, longer than passes may go without a frame: the frames the decoder
+        // drops are frames all the same.
+        const qint64 passes = pipeline.passes();
+        const auto passesWhileTheClockRuns = [&] {
+            m_clock.advance(std::chrono::milliseconds(2500));
+            return pipeline.passes() >= passes + 4 || !ranOut.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(passesWhileTheClockRuns(), 20000);
         gst_pad_remove_probe(pad, slow);
         gst_object_unref(pad);
         QVERIFY2(ranOut.isEmpty(), qPrintable(pipeline.errorString()));
@@ -273,7 +281,7 @@ private slots:
         // The surface outlives the pipeline, whose threads show frames on it until it ends.
         FakeFrameSurface surface(QSize(32, 24));
         surface.keepCentres = true;
-        WallpaperPipeline pipeline(m_numbered);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_numbered);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         const int client = pipeline.attachClient();
         QVERIFY(pipeline.attachWindow(client, surface));
@@ -283,7 +291,10 @@ private slots:
         for (int i = 0; i < kResumes; ++i) {
             QTest::qWait(60 + 17 * i);
             pipeline.setClientPlaying(client, false);
-            QTest::qWait(i == kResumes / 2 ? 1300 : 120);
+            QTest::qWait(120);
+            // Once, a pause long enough for the pictures no surface shows to go.
+            if (i == kResumes / 2)
+                m_clock.advance(std::chrono::seconds(1));
             const int shown = surface.shownCount();
             pipeline.setClientPlaying(client, true);
             QTRY_VERIFY_WITH_TIMEOUT(surface.shownCount() >= shown + 3, 10000);
@@ -320,7 +331,7 @@ private slots:
                              QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
             QSKIP("ffmpeg could not make the clip");
         FakeFrameSurface surface(QSize(80, 60));
-        WallpaperPipeline pipeline(path);
+        WallpaperPipeline pipeline(m_clock.scheduler, path);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         GstElement* sink = findElement(pipeline.element(), {"Sink", "Video"});
         QVERIFY(sink);
@@ -349,6 +360,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    test::PipelineTestClock m_clock;
     QString m_clip;
     QString m_second;
     QString m_numbered;

@@ -1,3 +1,4 @@
+#include "engine/PipelineTestClock.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
 #include "support/FfmpegClip.h"
@@ -7,7 +8,9 @@
 #include <gst/gst.h>
 
 #include <QFile>
+
 #include <QSignalSpy>
+#include <atomic>
 
 namespace tst_wallpaperpipelinecutfiles {
 
@@ -28,8 +31,8 @@ private slots:
             QSKIP("ffmpeg could not make the test clip");
     }
 
-    // The file is emptied or cut short while it plays: the pass that brings no frame
-    // ends playback, instead of looping on nothing at full speed for ever.
+    // The file is emptied or cut short while it plays: the look at the file, each
+    // second, ends playback, instead of looping on nothing at full speed for ever.
     void aPassWithoutFramesEndsPlayback_data()
     {
         QTest::addColumn<double>("kept"); // share of the file left
@@ -43,7 +46,7 @@ private slots:
             = m_dir.filePath(QStringLiteral("shrinking-%1.mp4").arg(QLatin1String(QTest::currentDataTag())));
         QFile::remove(path);
         QVERIFY(QFile::copy(m_clip, path));
-        WallpaperPipeline pipeline(path);
+        WallpaperPipeline pipeline(m_clock.scheduler, path);
         QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         FakeFrameSurface surface(QSize(80, 60));
@@ -54,12 +57,14 @@ private slots:
 
         QFile file(path);
         QVERIFY(file.resize(qint64(file.size() * kept)));
+        m_clock.advance(std::chrono::seconds(1));
         QTRY_VERIFY_WITH_TIMEOUT(!ranOut.isEmpty(), 10000);
         QCOMPARE(pipeline.state(), WallpaperPipeline::State::failed);
         QVERIFY(!pipeline.isRunning());
         const qint64 passes = pipeline.passes();
         // Real time: GStreamer's threads would end a pass in that time; no event tells that none comes.
         QTest::qWait(500);
+        m_clock.advance(std::chrono::seconds(3));
         QCOMPARE(pipeline.passes(), passes);
         QCOMPARE(ranOut.size(), 1);
     }
@@ -95,7 +100,7 @@ private slots:
         QFile file(path);
         if (!whilePlaying)
             QVERIFY(file.resize(qint64(file.size() * kept)));
-        WallpaperPipeline pipeline(path);
+        WallpaperPipeline pipeline(m_clock.scheduler, path);
         QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         FakeFrameSurface surface(QSize(80, 60));
@@ -103,15 +108,21 @@ private slots:
         QVERIFY(pipeline.attachWindow(client, surface));
         pipeline.setClientPlaying(client, true);
         QTRY_VERIFY_WITH_TIMEOUT(pipeline.frameStats(client).rendered >= 5, 10000);
-        if (whilePlaying)
+        if (whilePlaying) {
             QVERIFY(file.resize(qint64(file.size() * kept)));
+            // The next look at the file, a second later.
+            m_clock.advance(std::chrono::seconds(1));
+        }
 
+        // Cut before it starts, a pass ends 19 s before the video's length: the frames'
+        // own times tell, in real time.
         QTRY_VERIFY_WITH_TIMEOUT(!ranOut.isEmpty(), 15000);
         QCOMPARE(pipeline.state(), WallpaperPipeline::State::failed);
         QVERIFY(!pipeline.isRunning());
-        // Real time: longer than a tick of the frame watch (each second), and messages from
-        // GStreamer's threads still on their way; no event tells that none tells again.
-        QTest::qWait(1500);
+        // More looks at the file, and real time for messages from GStreamer's threads
+        // still on their way; no event tells that none tells again.
+        m_clock.advance(std::chrono::seconds(3));
+        QTest::qWait(300);
         QCOMPARE(ranOut.size(), 1);
     }
 
@@ -121,7 +132,7 @@ private slots:
     void aStallIsNotACut()
     {
         FakeFrameSurface surface(QSize(80, 60));
-        WallpaperPipeline pipeline(m_clip);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
         QSignalSpy ranOut(&pipeline, &WallpaperPipeline::framesRanOut);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         const int client = pipeline.attachClient();
@@ -131,17 +142,27 @@ private slots:
 
         GstElement* sink = test::findElement(pipeline.element(), {"Sink", "Video"});
         QVERIFY(sink);
+        // The sink's thread held until the test lets it go, while the clock moves on 7 s.
         GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        static std::atomic<int> stall;
+        stall = 1;
         gst_pad_add_probe(
             pad, GST_PAD_PROBE_TYPE_BUFFER,
             [](GstPad*, GstPadProbeInfo*, gpointer) {
-                g_usleep(7 * G_USEC_PER_SEC);
+                stall = 2;
+                while (stall == 2)
+                    g_usleep(1000);
                 return GST_PAD_PROBE_REMOVE;
             },
             nullptr, nullptr);
         gst_object_unref(pad);
-        // Real time: the stall itself, and a tick of the watch over the file after it.
-        QTest::qWait(8500);
+        QTRY_COMPARE_WITH_TIMEOUT(stall.load(), 2, 10000);
+        for (int second = 0; second < 7; ++second)
+            m_clock.advance(std::chrono::seconds(1));
+        // Real time: the streaming threads run on against the held sink meanwhile.
+        QTest::qWait(300);
+        stall = 0;
+        m_clock.advance(std::chrono::seconds(1));
         QVERIFY2(ranOut.isEmpty(), qPrintable(pipeline.errorString()));
         QCOMPARE(pipeline.state(), WallpaperPipeline::State::ready);
         QVERIFY(pipeline.isRunning());
@@ -152,6 +173,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    test::PipelineTestClock m_clock;
     QString m_clip;
 };
 

@@ -1,3 +1,4 @@
+#include "engine/PipelineTestClock.h"
 #include "engine/PipelineTools.h"
 #include "engine/WallpaperPipeline.h"
 #include "platform/fake/FakeFrameSurface.h"
@@ -90,55 +91,52 @@ private slots:
             QSKIP("ffmpeg could not make the test clip");
     }
 
-    // Every message the pipeline's bus brings is released, however many pauses come.
+    // Every message the pipeline's bus brings is released, however many pauses come,
+    // and the video still plays after them. The live messages are counted only while
+    // no pipeline exists: the count takes a reference to every message alive, which
+    // races with the streaming threads releasing theirs.
     void aThousandPausesLeaveNoMessageBehind()
     {
         GstTracer* tracer = messageTracer();
         if (!tracer)
             QSKIP("GStreamer's leak tracer is not installed");
         const auto release = qScopeGuard([tracer] { gst_object_unref(tracer); });
-        FakeFrameSurface surface(QSize(80, 60));
-        WallpaperPipeline pipeline(m_clip);
-        QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
-        const int client = pipeline.attachClient();
-        QVERIFY(pipeline.attachWindow(client, surface));
-        // Real time: a pause settles once the sink holds a frame again, which nothing
-        // tells (a pause at a loop point waits for play with none). Every tenth pause
-        // lasts a while, as one from the tray does; the others are undone at once, as
-        // the window monitor may.
-        const auto cycle = [&](int times) {
-            for (int i = 0; i < times; ++i) {
-                pipeline.setClientPlaying(client, false);
-                QTest::qWait(i % 10 == 0 ? 20 : 1);
-                pipeline.setClientPlaying(client, true);
-                QTest::qWait(1);
-            }
-            QTest::qWait(300);
-        };
-        pipeline.setClientPlaying(client, true);
-        QTRY_VERIFY_WITH_TIMEOUT(surface.shownCount() > 3, 10000);
-        cycle(20);
         const int before = liveMessages(tracer);
         QVERIFY(before >= 0);
-
-        cycle(1000);
+        {
+            FakeFrameSurface surface(QSize(80, 60));
+            WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
+            QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
+            const int client = pipeline.attachClient();
+            QVERIFY(pipeline.attachWindow(client, surface));
+            pipeline.setClientPlaying(client, true);
+            QTRY_VERIFY_WITH_TIMEOUT(surface.shownCount() > 3, 10000);
+            // Real time: a pause settles once the sink holds a frame again, which nothing
+            // tells (a pause at a loop point waits for play with none). Every tenth pause
+            // lasts a while, as one from the tray does; the others are undone at once, as
+            // the window monitor may.
+            const auto cycle = [&](int times) {
+                for (int i = 0; i < times; ++i) {
+                    pipeline.setClientPlaying(client, false);
+                    QTest::qWait(i % 10 == 0 ? 20 : 1);
+                    pipeline.setClientPlaying(client, true);
+                    QTest::qWait(1);
+                }
+                QTest::qWait(300);
+            };
+            cycle(20);
+            cycle(1000);
+            // New frames come, and the loop goes on.
+            const int shown = surface.shownCount();
+            const qint64 passes = pipeline.passes();
+            QTRY_VERIFY2_WITH_TIMEOUT(surface.shownCount() > shown + 3 && pipeline.passes() > passes,
+                                      qPrintable(describe(pipeline, shown, passes)), 5000);
+        }
+        // The hand-overs to the main thread still waiting let go of what they hold.
+        m_clock.scheduler.runPending();
         const int after = liveMessages(tracer);
-        // A message or two may be on its way to the main thread.
-        QVERIFY2(after <= before + 4,
+        QVERIFY2(after <= before,
                  qPrintable(QStringLiteral("%1 messages alive before, %2 after").arg(before).arg(after)));
-        // And the video still plays: new frames come, and the loop goes on. Checked only
-        // with MURALIS_SOAK_PLAYS_ON set. The count above takes a reference to every
-        // message alive while the streaming threads release theirs: a message released
-        // meanwhile is released twice, the bins lose the messages they keep, and the
-        // video stops (playing with its elements paused, or with a pass's end never
-        // told). Counted only with no pipeline running, the pauses hang the pipeline
-        // in about one run in five, which is still to be mended.
-        if (!qEnvironmentVariableIsSet("MURALIS_SOAK_PLAYS_ON"))
-            return;
-        const int shown = surface.shownCount();
-        const qint64 passes = pipeline.passes();
-        QTRY_VERIFY2_WITH_TIMEOUT(surface.shownCount() > shown + 3 && pipeline.passes() > passes,
-                                  qPrintable(describe(pipeline, shown, passes)), 5000);
     }
 
     // Two screens of one size, one paused while the other plays: the playing one needs
@@ -147,7 +145,7 @@ private slots:
     void picturesMadeWhileAScreenWasPausedGoWhenItPlaysAgain()
     {
         FakeFrameSurface left(QSize(80, 60)), right(QSize(80, 60));
-        WallpaperPipeline pipeline(m_clip);
+        WallpaperPipeline pipeline(m_clock.scheduler, m_clip);
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.state(), WallpaperPipeline::State::ready, 10000);
         const int first = pipeline.attachClient();
         const int second = pipeline.attachClient();
@@ -163,14 +161,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(left.shownCount() > shown + 5, 10000);
         QVERIFY2(pipeline.pictureCount() > playing, "the paused screen keeps a picture of its own");
 
-        pipeline.setClientPlaying(second, true);
-        QTRY_VERIFY_WITH_TIMEOUT(pipeline.pictureCount() <= playing, 5000);
         const int both = right.shownCount();
+        pipeline.setClientPlaying(second, true);
         QTRY_VERIFY_WITH_TIMEOUT(right.shownCount() > both + 3, 10000);
+        QVERIFY(pipeline.pictureCount() > playing);
+        // A second after the screen played again.
+        m_clock.advance(std::chrono::seconds(1));
+        QVERIFY2(pipeline.pictureCount() <= playing, qPrintable(QString::number(pipeline.pictureCount())));
+        QTRY_VERIFY_WITH_TIMEOUT(right.shownCount() > both + 6, 10000);
     }
 
 private:
     QTemporaryDir m_dir;
+    test::PipelineTestClock m_clock;
     QString m_clip;
 };
 

@@ -108,7 +108,7 @@ QSet<Colour> watch(const QPoint& point, int ms)
 struct Stack {
     Stack()
         : display(X11VideoDisplay::open())
-        , backend(*display)
+        , backend(scheduler, *display)
         , displayManager(displays, scheduler)
         , monitor(displayManager, windowList, scheduler)
         , manager(displayManager, monitor, backend, scheduler, settings(), preferences)

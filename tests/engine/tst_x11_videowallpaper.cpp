@@ -101,7 +101,7 @@ QList<QRect> sideBySide(const QList<int>& parts)
 struct Stack {
     explicit Stack(Displays& displays)
         : display(X11VideoDisplay::open())
-        , backend(*display)
+        , backend(scheduler, *display)
         , displayManager(displays, scheduler)
         , monitor(displayManager, windowList, scheduler)
         , manager(displayManager, monitor, backend, scheduler, settings(), preferences)

@@ -112,7 +112,7 @@ struct Panel {
 struct Stack {
     Stack()
         : display(X11VideoDisplay::open())
-        , backend(*display)
+        , backend(scheduler, *display)
         , displayManager(displays, scheduler)
         , monitor(displayManager, windowList, scheduler)
         , manager(displayManager, monitor, backend, scheduler, settings(), preferences)

@@ -6,17 +6,21 @@
 #include <QPointer>
 #include <QTimeZone>
 
+#include <atomic>
+#include <mutex>
+
 namespace muralis {
 
 // A virtual clock for tests: nothing runs until the test advances time.
 // Background work runs on the main thread too, in order, when time is advanced,
-// so every test is deterministic.
+// so every test is deterministic. Other threads (GStreamer's) may read the clock and
+// hand work without a context to the main thread.
 class FakeScheduler final : public Scheduler {
 public:
     explicit FakeScheduler(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
 
-    qint64 monotonicMs() const override { return m_nowMs; }
-    QDateTime now() const override { return m_start.addMSecs(m_nowMs + m_wallOffsetMs); }
+    qint64 monotonicMs() const override { return m_nowMs.load(); }
+    QDateTime now() const override { return m_start.addMSecs(m_nowMs.load() + m_wallOffsetMs); }
     TaskHandle runLater(Duration delay, QObject* context, Task task) override;
     void runInBackground(Task task) override;
 
@@ -39,8 +43,9 @@ private:
         Task task;
     };
     QDateTime m_start;
-    qint64 m_nowMs = 0;
+    std::atomic<qint64> m_nowMs = 0;
     qint64 m_wallOffsetMs = 0;
+    mutable std::mutex m_mutex; // guards the entries and their sequence
     quint64 m_sequence = 0;
     QList<Entry> m_entries;
 };
