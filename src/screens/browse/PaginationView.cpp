@@ -333,6 +333,9 @@ void PaginationView::rebuildButtons()
             },
             this);
         button->setObjectName(QStringLiteral("page_%1").arg(page));
+        // Heard as "Page 2", not a bare number.
+        button->setAccessibleName(
+            L(QStringLiteral("page_button_name")).replace(QStringLiteral("{page}"), localizedNumber(page)));
         // The page shown is the selected one of the numbers.
         AccessibleRole::setSelected(button, active);
         m_pageButtons.append(button);

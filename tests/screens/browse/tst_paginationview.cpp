@@ -98,6 +98,8 @@ void TestPaginationView::showsPagesAndNavigation()
     for (PageButton* button : bar.pageButtons()) {
         shown.append(button->text().toLongLong());
         QCOMPARE(button->isActive(), button->text().toLongLong() == current);
+        // A screen reader hears "Page 3", not a bare number.
+        QCOMPARE(button->accessibleName(), QStringLiteral("Page %1").arg(button->text()));
     }
     QCOMPARE(shown, pages);
     QCOMPARE(bar.navigationButton(QStringLiteral("firstPage")) != nullptr, backward);
