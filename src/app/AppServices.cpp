@@ -155,7 +155,7 @@ AppServices::Parts::Parts(const AppPlatform& p)
     , notices(p.scheduler)
     , localization(p.defaults, p.preferredLanguages)
     , publishedLocalization(localization)
-    , settings(p.defaults, p.credentials, notices, p.dataFolder, p.loginItems, p.filePanels)
+    , settings(p.defaults, p.credentials, notices, p.scheduler, p.dataFolder, p.loginItems, p.filePanels)
     , catalogue(
           PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings.pexelsApiKey(); }, notices,
           p.scheduler, p.watchNetwork)

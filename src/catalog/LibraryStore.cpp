@@ -71,7 +71,8 @@ LibraryStore::LibraryStore(QString documentsPath, Scheduler& scheduler, GlobalNo
     m_thumbnailsFolderPath = QDir(m_downloadsFolderPath).filePath(kThumbnailsFolderName);
     m_downloadsFile = new LibraryFile(documents.filePath(kDownloadsFileName), m_scheduler, this);
     m_favoritesFile = new LibraryFile(documents.filePath(kFavoritesFileName), m_scheduler, this);
-    m_journal = std::make_shared<DownloadJournal>(documents.filePath(kJournalFileName), m_downloadsFolderPath);
+    m_journal = std::make_shared<DownloadJournal>(documents.filePath(kJournalFileName), m_downloadsFolderPath,
+                                                  m_scheduler.now());
     createDirectories();
     loadSavedData();
 }

@@ -155,8 +155,8 @@ bool isBlank(const QString& text)
 } // namespace
 
 SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
-                                 const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,
-                                 QObject* parent)
+                                 Scheduler& scheduler, const QString& documentsFolder, LoginItems& loginItems,
+                                 FilePanels& filePanels, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_keys(keys)
@@ -164,6 +164,7 @@ SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, 
     , m_documentsFolder(documentsFolder)
     , m_loginItems(loginItems)
     , m_filePanels(filePanels)
+    , m_scheduler(scheduler)
 {
     const QString localFolder = QDir(documentsFolder).filePath(kLocalWallpaperFolderName);
     m_localWallpaperPath = QUrl::fromLocalFile(localFolder);

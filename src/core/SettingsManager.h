@@ -78,8 +78,8 @@ public:
     // `documentsFolder`: the program's data folder, home of the default folders.
     // `loginItems` and `filePanels` serve the operations below. Creation loads the settings.
     SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
-                    const QString& documentsFolder, LoginItems& loginItems, FilePanels& filePanels,
-                    QObject* parent = nullptr);
+                    Scheduler& scheduler, const QString& documentsFolder, LoginItems& loginItems,
+                    FilePanels& filePanels, QObject* parent = nullptr);
 
     WallpaperChangeFrequency wallpaperChangeFrequency() const { return m_wallpaperChangeFrequency; }
     WallpaperChangeMode wallpaperChangeMode() const { return m_wallpaperChangeMode; }
@@ -202,6 +202,7 @@ private:
     QString m_documentsFolder;
     LoginItems& m_loginItems;
     FilePanels& m_filePanels;
+    Scheduler& m_scheduler;
     bool chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&));
 
     WallpaperChangeFrequency m_wallpaperChangeFrequency = WallpaperChangeFrequency::manual;

@@ -67,7 +67,7 @@ struct Fixture {
     std::unique_ptr<SettingsManager> make(UserDefaults& defaults, CredentialStore& keys)
     {
         auto settings
-            = std::make_unique<SettingsManager>(defaults, keys, notices, documents.path(), loginItems, panels);
+            = std::make_unique<SettingsManager>(defaults, keys, notices, clock, documents.path(), loginItems, panels);
         QObject::connect(settings.get(), &SettingsManager::settingsSaved, [this] { ++savedNotifications; });
         return settings;
     }
