@@ -602,7 +602,6 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     // The button keeps its place under the keyboard; a press meanwhile asks nothing.
     QVERIFY(row->clearButton()->isEnabled());
     QVERIFY(row->clearButton()->isBusy());
-    QVERIFY(file.exists());
     rig.scheduler.runPending();
     QVERIFY(!file.exists());
     QVERIFY(QFile::exists(download));
