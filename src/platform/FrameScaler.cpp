@@ -122,14 +122,20 @@ void narrowRows(const uint8_t* source, int sourceStride, uint8_t* target, int ta
     }
 }
 
+// The clones' resolver runs while the program is being loaded, before ThreadSanitizer's
+// runtime has started, and its instrumented code crashes there: that build keeps one version.
+#if defined(__SANITIZE_THREAD__)
+#define MURALIS_AVX2_CLONES
+#else
+#define MURALIS_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // Rows of 8-bit 4:4:4 planes into pixels (blue, green, red, 255): libswscale has no
 // fast converter for them and takes its general road, several passes over the picture.
 // Plain integer arithmetic that the compiler turns into vector code, twice as wide
 // on processors with AVX2.
-__attribute__((target_clones("avx2", "default"))) void convertRows444(const uint8_t* const planes[4],
-                                                                      const int strides[4], int width, int rows,
-                                                                      const FrameScaler::Coefficients& k,
-                                                                      uint8_t* pixels, int stride)
+MURALIS_AVX2_CLONES void convertRows444(const uint8_t* const planes[4], const int strides[4], int width, int rows,
+                                        const FrameScaler::Coefficients& k, uint8_t* pixels, int stride)
 {
     constexpr int kHalf = 1 << 12;
     for (int row = 0; row < rows; ++row) {
