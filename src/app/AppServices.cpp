@@ -166,7 +166,7 @@ AppServices::Parts::Parts(const AppPlatform& p, LocalizationManager* language)
     , notices(p.scheduler)
     , localization(languageOf(ownLocalization, language, p))
     , publishedLocalization(localization)
-    , settings(p.defaults, p.credentials, notices, p.dataFolder, p.loginItems, p.filePanels)
+    , settings(p.defaults, p.credentials, notices, p.scheduler, p.dataFolder, p.loginItems, p.filePanels)
     , catalogue(
           PexelsAPIService::Endpoints::fromConfig(p.config), [this] { return settings.pexelsApiKey(); }, notices,
           p.scheduler, p.watchNetwork)

@@ -34,10 +34,11 @@ bool isInsideName(const QString& name)
 }
 } // namespace
 
-DownloadJournal::DownloadJournal(QString path, QString downloadsFolder)
+DownloadJournal::DownloadJournal(QString path, QString downloadsFolder, QDateTime madeAt)
     : m_path(std::move(path))
     , m_downloadsFolder(QDir::cleanPath(downloadsFolder))
     , m_owner(ProcessIdentity::current())
+    , m_madeAt(std::move(madeAt))
 {}
 
 QString DownloadJournal::entryFor(const QString& path) const
@@ -188,7 +189,7 @@ bool DownloadJournal::writeLocked()
 
 bool DownloadJournal::addLocked(const QList<Entry>& entries)
 {
-    loadLocked();
+    loadLocked(m_madeAt);
     if (m_unusable) {
         qCWarning(lcLibrary).noquote() << "The journal of downloads" << quotedFileName(m_path)
                                        << "cannot be used; nothing is noted in it";
@@ -233,7 +234,7 @@ bool DownloadJournal::addPlacing(const QString& target, const QString& source)
 bool DownloadJournal::lists(const QString& path)
 {
     QMutexLocker lock(&m_mutex);
-    loadLocked();
+    loadLocked(m_madeAt);
     const QString name = entryFor(path);
     if (name.isEmpty())
         return false;
@@ -247,7 +248,7 @@ bool DownloadJournal::lists(const QString& path)
 bool DownloadJournal::stillNotes(const QString& path)
 {
     QMutexLocker lock(&m_mutex);
-    loadLocked();
+    loadLocked(m_madeAt);
     const QString name = entryFor(path);
     if (name.isEmpty())
         return false;
@@ -268,7 +269,7 @@ bool DownloadJournal::stillNotes(const QString& path)
 void DownloadJournal::remove(const QStringList& paths)
 {
     QMutexLocker lock(&m_mutex);
-    loadLocked();
+    loadLocked(m_madeAt);
     bool changed = false;
     for (const QString& path : paths) {
         const QString name = entryFor(path);
@@ -289,7 +290,7 @@ void DownloadJournal::remove(const QStringList& paths)
 QStringList DownloadJournal::leftovers()
 {
     QMutexLocker lock(&m_mutex);
-    loadLocked();
+    loadLocked(m_madeAt);
     QStringList paths;
     for (const Entry& entry : std::as_const(m_earlier)) {
         const QString path = QDir(m_downloadsFolder).filePath(entry.name);
@@ -311,7 +312,7 @@ bool DownloadJournal::isInFlight(const QString& path)
 void DownloadJournal::dropLeftovers()
 {
     QMutexLocker lock(&m_mutex);
-    loadLocked();
+    loadLocked(m_madeAt);
     bool changed = false;
     for (const Entry& entry : std::as_const(m_earlier)) {
         if (!m_settled.contains(entry)) {

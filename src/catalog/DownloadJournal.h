@@ -31,8 +31,10 @@ public:
     // A journal of a few names; a larger file is not read.
     static constexpr qint64 MaxBytes = 256 * 1024;
 
-    // `path`: the journal's file; `downloadsFolder`: the folder its entries lie in.
-    DownloadJournal(QString path, QString downloadsFolder);
+    // `path`: the journal's file; `downloadsFolder`: the folder its entries lie in;
+    // `madeAt`: the time (on the program's clock) an unreadable journal found by a
+    // first use other than open() is kept aside under.
+    DownloadJournal(QString path, QString downloadsFolder, QDateTime madeAt);
 
     QString path() const { return m_path; }
 
@@ -80,7 +82,7 @@ private:
         }
     };
 
-    void loadLocked(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    void loadLocked(const QDateTime& now);
     // The entries in the file now: `ok` false when it cannot be read.
     QList<Entry> readEntries(bool* ok) const;
     bool writeLocked();
@@ -92,6 +94,7 @@ private:
     QString m_downloadsFolder;
     QString m_owner;
     QMutex m_mutex;
+    QDateTime m_madeAt;
     bool m_loaded = false;
     bool m_unusable = false; // cannot be read nor kept aside: nothing is added
     QList<Entry> m_earlier;  // entries of processes that run no more, as read

@@ -71,7 +71,8 @@ LibraryStore::LibraryStore(QString dataFolder, Scheduler& scheduler, GlobalNotif
     m_thumbnailsFolderPath = QDir(m_downloadsFolderPath).filePath(kThumbnailsFolderName);
     m_downloadsFile = new LibraryFile(data.filePath(kDownloadsFileName), m_scheduler, this);
     m_favoritesFile = new LibraryFile(data.filePath(kFavoritesFileName), m_scheduler, this);
-    m_journal = std::make_shared<DownloadJournal>(data.filePath(kJournalFileName), m_downloadsFolderPath);
+    m_journal
+        = std::make_shared<DownloadJournal>(data.filePath(kJournalFileName), m_downloadsFolderPath, m_scheduler.now());
     createDirectories();
     loadSavedData();
 }

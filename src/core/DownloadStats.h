@@ -26,7 +26,6 @@ struct DownloadStats {
     // Whole seconds since startTime as "mm:ss" (in the interface language's digits);
     // minutes do not wrap into hours.
     QString formattedElapsedTime(const QDateTime& now) const;
-    QString formattedElapsedTime() const { return formattedElapsedTime(QDateTime::currentDateTime()); }
     // Time left at the current speed as "mm:ss", rounded up to a whole second, or
     // "--:--" when it cannot be told (nothing arriving, or no size known).
     QString formattedRemainingTime() const;

@@ -153,14 +153,15 @@ bool isBlank(const QString& text)
 } // namespace
 
 SettingsManager::SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
-                                 const QString& dataFolder, LoginItems& loginItems, FilePanels& filePanels,
-                                 QObject* parent)
+                                 Scheduler& scheduler, const QString& dataFolder, LoginItems& loginItems,
+                                 FilePanels& filePanels, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_keys(keys)
     , m_notices(notices)
     , m_loginItems(loginItems)
     , m_filePanels(filePanels)
+    , m_scheduler(scheduler)
 {
     const QString localFolder = QDir(dataFolder).filePath(kLocalWallpaperFolderName);
     m_localWallpaperPath = QUrl::fromLocalFile(localFolder);

@@ -48,7 +48,7 @@ public:
     // `dataFolder`: the program's data folder, home of the default folders.
     // `loginItems` and `filePanels` serve the operations below. Creation loads the settings.
     SettingsManager(UserDefaults& defaults, CredentialStore& keys, GlobalNotificationManager& notices,
-                    const QString& dataFolder, LoginItems& loginItems, FilePanels& filePanels,
+                    Scheduler& scheduler, const QString& dataFolder, LoginItems& loginItems, FilePanels& filePanels,
                     QObject* parent = nullptr);
 
     WallpaperChangeFrequency wallpaperChangeFrequency() const { return m_wallpaperChangeFrequency; }
@@ -165,6 +165,7 @@ private:
     GlobalNotificationManager& m_notices;
     LoginItems& m_loginItems;
     FilePanels& m_filePanels;
+    Scheduler& m_scheduler;
     bool chooseFolder(QUrl (SettingsManager::*current)() const, void (SettingsManager::*assign)(const QUrl&));
 
     WallpaperChangeFrequency m_wallpaperChangeFrequency = WallpaperChangeFrequency::manual;

@@ -93,8 +93,7 @@ void SettingsManager::chooseLocalWallpaperPath()
     if (!chooseFolder(&SettingsManager::localWallpaperPath, &SettingsManager::setLocalWallpaperPath))
         return;
     // Announced in a later turn of the main thread, after this call returned.
-    QMetaObject::invokeMethod(
-        this, [this] { emit localWallpaperFolderChosen(); }, Qt::QueuedConnection);
+    m_scheduler.runOnMain(this, [this] { emit localWallpaperFolderChosen(); });
 }
 
 QString SettingsManager::formatByteCount(qint64 bytes)

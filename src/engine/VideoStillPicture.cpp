@@ -111,6 +111,7 @@ void VideoStillPicture::showStill(const QString& filePath, const QList<quint32>&
     DesktopBackground* background = &m_background; // made for use from workers
     const bool keep = !m_preferences.contains(PreferenceKey);
     const QString folder = m_folder;
+    const qint64 firstStamp = m_scheduler.now().toMSecsSinceEpoch();
     struct Grabbed {
         QString still; // the still's file; empty when none could be made
         QString kept;  // the picture the desktop shows now, when it is to be kept
@@ -118,7 +119,7 @@ void VideoStillPicture::showStill(const QString& filePath, const QList<quint32>&
     };
     m_scheduler.runInBackground(
         this,
-        [probe, background, filePath, folder, keep]() {
+        [probe, background, filePath, folder, keep, firstStamp]() {
             Grabbed grabbed;
             const QImage frame = probe->frameAt(filePath, StillPositionMs, kStillMaxSize, &grabbed.error);
             if (frame.isNull())
@@ -129,7 +130,7 @@ void VideoStillPicture::showStill(const QString& filePath, const QList<quint32>&
             }
             // A new name each time: a desktop reloads a picture only when its address changes.
             QString path;
-            for (qint64 stamp = QDateTime::currentMSecsSinceEpoch(); path.isEmpty() || QFile::exists(path); ++stamp)
+            for (qint64 stamp = firstStamp; path.isEmpty() || QFile::exists(path); ++stamp)
                 path = QDir(folder).filePath(kStillPrefix + QString::number(stamp) + kStillSuffix);
             QImageWriter writer(path, "png");
             if (!writer.write(frame)) {

@@ -196,8 +196,9 @@ void GlobalFloatingNotification::updateCard()
 
     const bool withTimes = downloading && notice->downloadStats;
     if (withTimes) {
-        m_elapsed->setText(
-            labelledValue(L(QStringLiteral("elapsed_time")), notice->downloadStats->formattedElapsedTime()));
+        // As of the notice's last update, on the program's clock.
+        m_elapsed->setText(labelledValue(L(QStringLiteral("elapsed_time")),
+                                         notice->downloadStats->formattedElapsedTime(notice->startTime)));
         m_remaining->setText(
             labelledValue(L(QStringLiteral("remaining_time")), notice->downloadStats->formattedRemainingTime()));
         colourLabel(m_elapsed, Palette::secondaryText(this));

@@ -75,7 +75,8 @@ struct Fixture {
     QString t(const char* key) const { return localization.localizedString(QString::fromLatin1(key)); }
     DownloadStats stats(qint64 done, qint64 total, double speed, int secondsAgo) const
     {
-        return {done, total, speed, QDateTime::currentDateTime().addSecs(-secondsAgo)};
+        // On the notices' clock, which times the card's "Elapsed".
+        return {done, total, speed, clock.now().addSecs(-secondsAgo)};
     }
 };
 

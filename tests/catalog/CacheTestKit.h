@@ -44,7 +44,7 @@ struct CacheRig {
     explicit CacheRig(const QString& dataFolder, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC),
                       CacheCleanupFrequency frequency = CacheCleanupFrequency::weekly)
         : cleanupFrequency(frequency)
-        , scheduler(start)
+        , scheduler(FakeScheduler::BackgroundWork::onWorkerThread, start)
         , folder(
               dataFolder, scheduler, [this] { return cleanupFrequency; }, [this] { return previews.isDownloading(); })
         , thumbnails(folder, scheduler)
@@ -55,6 +55,8 @@ struct CacheRig {
         });
         scheduler.runPending(); // the start-up sweep
     }
+    // The services end once the work on the worker ran out, as in the program.
+    ~CacheRig() { scheduler.finishBackgroundWork(); }
     CacheCleanupFrequency cleanupFrequency = CacheCleanupFrequency::weekly; // read at each sweep
     FakeScheduler scheduler;
     CacheFolder folder;

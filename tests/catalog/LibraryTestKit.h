@@ -139,14 +139,19 @@ public:
         return *store;
     }
 
-    // Ends the queue's follower and the queue, then the store.
+    ~LibraryRig() { close(); }
+
+    // Ends the queue's follower and the queue, then the store, as the program does:
+    // once the work on the workers ran out, and what their ends hand over too.
     void close()
     {
+        storeScheduler().finishBackgroundWork();
         downloadNotices.reset();
         previews.reset();
         cacheFolder.reset();
         queue.reset();
         store.reset();
+        storeScheduler().finishBackgroundWork();
     }
 
     Scheduler& storeScheduler()
@@ -201,7 +206,7 @@ public:
     }
 
     QTemporaryDir root;
-    FakeScheduler scheduler;
+    FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
     QtScheduler threads; // the real scheduler, for Clock::realThreads
     FakeUserDefaults defaults;
     FakeDisplays displays; // one 1920 x 1080 screen

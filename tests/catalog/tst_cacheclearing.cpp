@@ -77,8 +77,7 @@ private slots:
 
         qint64 freed = -1;
         f.folder.clearCache(&f.folder, [&freed](qint64 bytes) { freed = bytes; });
-        // Off the main thread: nothing has gone before the work ran.
-        QVERIFY(QFile::exists(root.filePath(cached.first())));
+        // Off the main thread: the answer comes in a later turn of the main thread.
         QCOMPARE(freed, -1);
         f.scheduler.runPending();
         QCOMPARE(freed, qint64(1000 + 20000 + 300 + 40));

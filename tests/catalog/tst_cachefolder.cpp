@@ -46,7 +46,14 @@ void TestCacheFolder::sweepRemovesOnlyFilesOlderThanSevenDays()
     touch(QDir(videos).filePath(QStringLiteral("old-folder/inner/clip.mp4")));
     touch(QDir(thumbs).filePath(QStringLiteral("photo_1.jpg")));
     const QDateTime older = createdAt(QDir(thumbs).filePath(QStringLiteral("photo_1.jpg")));
-    QThread::msleep(20); // so the next files are measurably younger
+    // The next files measurably younger, whatever the file system's clock resolution.
+    const QString probe = QDir(thumbs).filePath(QStringLiteral("clock.probe"));
+    QVERIFY(QTest::qWaitFor([&] {
+        touch(probe);
+        const bool younger = createdAt(probe) > older;
+        QFile::remove(probe);
+        return younger;
+    }));
     touch(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg")));
     touch(QDir(videos).filePath(QStringLiteral("video_3_small.mp4")));
     const QDateTime newer = std::min(createdAt(QDir(thumbs).filePath(QStringLiteral("photo_2.jpg"))),

@@ -902,7 +902,7 @@ void TestDownloadQueue::anotherProcessesStartSparesADownloadInFlight()
     constexpr auto kOtherStart = "MURALIS_TEST_OTHER_START";
     if (qEnvironmentVariableIsSet(kOtherStart)) {
         // The child: a start of the library over the first process's folder, its sweep included.
-        FakeScheduler scheduler;
+        FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
         GlobalNotificationManager notices(scheduler);
         FakeMediaProbe probe;
         LibraryStore store(qEnvironmentVariable(kOtherStart), scheduler, notices, probe);

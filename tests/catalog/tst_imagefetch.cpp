@@ -77,7 +77,7 @@ QByteArray blackPng(const QSize& size)
 }
 
 struct Fetch {
-    FakeScheduler scheduler;
+    FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
     QNetworkAccessManager network;
     QObject context;
     TestHttpServer server;
@@ -193,7 +193,7 @@ void TestImageFetch::largePicturesAreDecodedSmaller()
 
 void TestImageFetch::nothingIsCalledAfterTheContextWent()
 {
-    FakeScheduler scheduler;
+    FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
     QNetworkAccessManager network;
     TestHttpServer server;
     server.route("GET", QStringLiteral("/code.png"), HttpResponse::bytes(encoded(QSize(10, 10), "PNG"), "image/png"));

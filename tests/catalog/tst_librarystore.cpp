@@ -881,7 +881,7 @@ void TestLibraryStore::journalNotesFilesInsideTheDownloadsFolderOnly()
     LibraryRig rig;
     const QString path = rig.journalFile();
     {
-        DownloadJournal journal(path, rig.downloads());
+        DownloadJournal journal(path, rig.downloads(), rig.scheduler.now());
         QVERIFY(journal.add({rig.downloads() + QStringLiteral("/photo_1_large.jpg"),
                              rig.thumbnails() + QStringLiteral("/thumb_photo_1.jpg"),
                              rig.dataFolder() + QStringLiteral("/elsewhere.jpg"), QString()}));
@@ -890,7 +890,7 @@ void TestLibraryStore::journalNotesFilesInsideTheDownloadsFolderOnly()
         QVERIFY(journal.add({rig.downloads() + QStringLiteral("/video_2_hd.mp4")}));
         journal.remove({rig.downloads() + QStringLiteral("/video_2_hd.mp4")});
     }
-    DownloadJournal next(path, rig.downloads());
+    DownloadJournal next(path, rig.downloads(), rig.scheduler.now());
     QCOMPARE(next.leftovers(),
              (QStringList{rig.downloads() + QStringLiteral("/Thumbnails/thumb_photo_1.jpg"),
                           rig.downloads() + QStringLiteral("/photo_1_large.jpg")}));
@@ -900,7 +900,7 @@ void TestLibraryStore::journalNotesFilesInsideTheDownloadsFolderOnly()
 
     // A journal that is not a regular file is never read, and leads to no removal.
     QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-    DownloadJournal fifo(path, rig.downloads());
+    DownloadJournal fifo(path, rig.downloads(), rig.scheduler.now());
     QVERIFY(fifo.leftovers().isEmpty());
 }
 
@@ -998,15 +998,21 @@ void TestLibraryStore::staleJournalEntrySparesTheFileThePersonPutThere()
     const QString incoming = rig.downloads() + QStringLiteral("/.download-abcdef.part");
     LibraryRig::writeBytes(incoming, "the program's download");
     {
-        DownloadJournal journal(rig.journalFile(), rig.downloads());
+        DownloadJournal journal(rig.journalFile(), rig.downloads(), rig.scheduler.now());
         QVERIFY(journal.addPlacing(placed, incoming));
         QVERIFY(QFile::rename(incoming, placed));
         QVERIFY(journal.stillNotes(placed));
         // The run ends before its record is saved, and the file is deleted; the person
         // puts a picture of their own under the same name.
+        const QDateTime noted = QFileInfo(placed).lastModified();
         QVERIFY(QFile::remove(placed));
-        QTest::qWait(20); // a later time, whatever the file system's resolution
         LibraryRig::writeBytes(placed, "the person's own picture");
+        {
+            // Written later, whatever the file system's clock resolution.
+            QFile own(placed);
+            QVERIFY(own.open(QIODevice::ReadWrite));
+            QVERIFY(own.setFileTime(noted.addSecs(2), QFileDevice::FileModificationTime));
+        }
         QVERIFY(!journal.stillNotes(placed));
     }
     rig.open();

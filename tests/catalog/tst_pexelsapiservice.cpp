@@ -23,7 +23,7 @@ const QString kDefaultKey = QStringLiteral("default0key0for0tests000000000000000
 
 // A service pointed at a local server, on a virtual clock.
 struct Harness {
-    FakeScheduler scheduler;
+    FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
     GlobalNotificationManager notices{scheduler};
     TestHttpServer server;
     QString userKey;
@@ -31,6 +31,7 @@ struct Harness {
     std::unique_ptr<PexelsAPIService> service;
 
     Harness() { rebuild(server.url(QStringLiteral("/v1")).toString()); }
+    ~Harness() { scheduler.finishBackgroundWork(); }
 
     void rebuild(const QString& photoBase)
     {

@@ -40,11 +40,12 @@ QByteArray answer(const QString& version, const QJsonValue& pexelsShow = QJsonVa
 // A manager against a temporary data folder and the local server.
 struct Fixture {
     explicit Fixture(const QString& url, QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
-        : scheduler(start)
+        : scheduler(FakeScheduler::BackgroundWork::onWorkerThread, start)
         , manager(
               url, folder.path(), QStringLiteral("1.2.0"), scheduler, defaults, opener, [this] { return apiKey; },
               [] { return UpdateCheckFrequency::weekly; })
     {}
+    ~Fixture() { scheduler.finishBackgroundWork(); }
     // Runs one check to its end; true when it succeeded.
     bool check()
     {
@@ -179,7 +180,7 @@ void TestUpdateManager::checksAgainAfterTheFrequencysInterval()
     QFETCH(bool, due);
     const QDateTime now(QDate(2026, 5, 10), QTime(8, 30), Qt::UTC);
     QTemporaryDir folder;
-    FakeScheduler scheduler(now);
+    FakeScheduler scheduler(FakeScheduler::BackgroundWork::onWorkerThread, now);
     FakeUserDefaults defaults;
     FakeUrlOpener opener;
     defaults.setValue(QLatin1String(UpdateManager::LastCheckDateKey), now.addSecs(-secondsSinceLastCheck));
@@ -201,7 +202,7 @@ void TestUpdateManager::firstRunIsRecordedOnce()
 
     // A later run keeps the first date; a stored value that is not a date is no last check.
     first.defaults.setValue(QLatin1String(UpdateManager::LastCheckDateKey), QStringLiteral("yesterday"));
-    FakeScheduler later(first.scheduler.now().addDays(40));
+    FakeScheduler later(FakeScheduler::BackgroundWork::onWorkerThread, first.scheduler.now().addDays(40));
     UpdateCheckFrequency frequency = UpdateCheckFrequency::monthly;
     UpdateManager again({}, first.folder.path(), QStringLiteral("1.0"), later, first.defaults, first.opener, {},
                         [&frequency] { return frequency; });

@@ -43,7 +43,7 @@ struct Fixture {
     explicit Fixture(const QString& folder = {})
         : dataFolder(folder.isEmpty() ? root.filePath(QStringLiteral("data/muralis")) : folder)
     {
-        settings = std::make_unique<SettingsManager>(defaults, keys, notices, dataFolder, loginItems, panels);
+        settings = std::make_unique<SettingsManager>(defaults, keys, notices, clock, dataFolder, loginItems, panels);
         QObject::connect(settings.get(), &SettingsManager::localWallpaperFolderChosen,
                          [this] { ++folderChangedPosts; });
     }
@@ -226,7 +226,7 @@ void TestSettingsActions::choosingTheLocalFolderAnnouncesItLater()
     Fixture f;
     f.panels.answers = {std::nullopt};
     f.settings->chooseLocalWallpaperPath();
-    QCoreApplication::processEvents();
+    f.clock.runPending();
     QCOMPARE(f.folderChangedPosts, 0);
 
     const QString chosen = f.root.filePath(QStringLiteral("mine"));
@@ -235,7 +235,7 @@ void TestSettingsActions::choosingTheLocalFolderAnnouncesItLater()
     QCOMPARE(f.folderChangedPosts, 0); // not before the call returned
     QCOMPARE(f.settings->localWallpaperFolder(), chosen);
     QVERIFY(QFileInfo(chosen).isDir());
-    QCoreApplication::processEvents();
+    f.clock.runPending();
     QCOMPARE(f.folderChangedPosts, 1);
 
     // The same folder again changes nothing: no save, no announcement; a folder
@@ -243,7 +243,7 @@ void TestSettingsActions::choosingTheLocalFolderAnnouncesItLater()
     f.defaults.remove(SettingsManager::LocalWallpaperPathKey);
     QVERIFY(QDir(chosen).removeRecursively());
     f.settings->chooseLocalWallpaperPath();
-    QCoreApplication::processEvents();
+    f.clock.runPending();
     QCOMPARE(f.folderChangedPosts, 1);
     QVERIFY(!f.defaults.contains(SettingsManager::LocalWallpaperPathKey));
     QVERIFY(QFileInfo(chosen).isDir());
@@ -547,7 +547,7 @@ void TestSettingsActions::entryOfAVanishedProgramTurnsTheSwitchOff()
     FakeFilePanels panels;
     if (broken)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer exists")));
-    SettingsManager settings(defaults, keys, notices, root.filePath(QStringLiteral("data")), items, panels);
+    SettingsManager settings(defaults, keys, notices, clock, root.filePath(QStringLiteral("data")), items, panels);
     QCOMPARE(settings.launchAtLogin(), !broken);
     settings.saveSettings();
     QCOMPARE(settings.launchAtLogin(), !broken);

@@ -68,7 +68,7 @@ struct Fixture {
     std::unique_ptr<SettingsManager> make(UserDefaults& defaults, CredentialStore& keys)
     {
         auto settings
-            = std::make_unique<SettingsManager>(defaults, keys, notices, dataFolder.path(), loginItems, panels);
+            = std::make_unique<SettingsManager>(defaults, keys, notices, clock, dataFolder.path(), loginItems, panels);
         QObject::connect(settings.get(), &SettingsManager::settingsSaved, [this] { ++savedNotifications; });
         return settings;
     }

@@ -21,7 +21,7 @@ const QString flagKey = QStringLiteral("hideDesktopIcons");
 
 // A manager over fakes, with what it reported.
 struct Fixture {
-    FakeScheduler scheduler;
+    FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
     FakeUserDefaults defaults;
     FakeDesktopIcons icons;
     QStringList notices;
@@ -35,6 +35,7 @@ struct Fixture {
         defaults.writeCount = 0;
         create();
     }
+    ~Fixture() { scheduler.finishBackgroundWork(); }
     void create()
     {
         manager = std::make_unique<DesktopIconManager>(icons, defaults, scheduler,

@@ -178,7 +178,7 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         while (!allKnown() && waited.elapsed() < 10'000 && windows->roundtrip())
-            QThread::msleep(20);
+            QThread::msleep(20); // sway, another process, announces the outputs in its own time
         QVERIFY(allKnown());
         displays.setScreens(screensOf(*windows));
 

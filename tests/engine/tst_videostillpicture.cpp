@@ -43,6 +43,12 @@ struct Fixture {
         probe.setVideo(clip, QSize(32, 18), 5000, frame);
         scheduler.runPending();
     }
+    ~Fixture()
+    {
+        scheduler.finishBackgroundWork();
+        follower.reset();
+        scheduler.finishBackgroundWork();
+    }
     void makeFollower()
     {
         follower = std::make_unique<VideoStillPicture>(*video.manager, displayManager, background, probe,
@@ -69,7 +75,7 @@ struct Fixture {
 
     QTemporaryDir dir;
     FakeDisplays displays;
-    FakeScheduler scheduler;
+    FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
     DisplayManager displayManager{displays, scheduler};
     test::VideoRig video{displayManager, scheduler};
     FakeDesktopBackground background;

@@ -155,6 +155,7 @@ struct Fixture {
     }
     ~Fixture()
     {
+        clock.finishBackgroundWork();
         // Requests still open are answered into `results`, which must still exist.
         manager.reset();
         video.manager.reset();
@@ -218,7 +219,7 @@ struct Fixture {
 
     QTemporaryDir dir;
     FakeDisplays displays;
-    FakeScheduler scheduler;
+    FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
     Scheduler& clock;
     FakeUserDefaults defaults;
     LocalizationManager localization{defaults, {QStringLiteral("en-US")}};

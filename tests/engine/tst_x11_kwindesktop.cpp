@@ -99,7 +99,7 @@ QSet<Colour> watch(const QPoint& point, int ms)
         seen.insert(classify(reader.pixel(reader.screen->root, point.x(), point.y())));
         if (seen.contains(Colour::red) && seen.contains(Colour::blue))
             break;
-        QTest::qWait(40);
+        QTest::qWait(40); // the next look, a frame later; the main loop runs meanwhile
     } while (timer.elapsed() < ms);
     return seen;
 }
@@ -217,6 +217,7 @@ private slots:
 
         // A click on the desktop makes KWin raise it in its layer: the video follows.
         desktop->activate();
+        // Real time: KWin, another process, raises the desktop first; nothing tells when it did.
         QTest::qWait(200);
         QTRY_VERIFY_WITH_TIMEOUT(isDirectlyAbove(id, desktop->id), kWindowManagerMs);
         // An application's window comes above the video and takes the clicks.

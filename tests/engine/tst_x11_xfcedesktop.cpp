@@ -75,7 +75,7 @@ QSet<Colour> watch(const QPoint& point, int ms)
         seen.insert(classify(reader.pixel(reader.screen->root, point.x(), point.y())));
         if (seen.contains(Colour::red) && seen.contains(Colour::blue))
             break;
-        QTest::qWait(40);
+        QTest::qWait(40); // the next look, a frame later; the main loop runs meanwhile
     } while (timer.elapsed() < ms);
     return seen;
 }

@@ -19,11 +19,18 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <sys/stat.h>
 #include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace tst_platformbasics {
 
@@ -41,6 +48,7 @@ private slots:
     void failedPreferencesWriteGoesBackToTheFile();
     void preferencesAreWrittenOncePerTurnInOrder();
     void fakeSchedulerRunsInTimeOrderAndHonoursCancel();
+    void fakeSchedulersWorkerRunsBesideTheMainThread();
     void placesNeverLeaveTheFolder_data();
     void placesNeverLeaveTheFolder();
     void trashKeepsWhatItTakes_data();
@@ -298,6 +306,54 @@ void TestPlatformBasics::fakeSchedulerRunsInTimeOrderAndHonoursCancel()
     scheduler.advance(1ms);
     QCOMPARE(order.last(), QStringLiteral("2s"));
     QCOMPARE(scheduler.pendingCount(), 0);
+}
+
+void TestPlatformBasics::fakeSchedulersWorkerRunsBesideTheMainThread()
+{
+    FakeScheduler scheduler(FakeScheduler::BackgroundWork::onWorkerThread);
+    QVERIFY(scheduler.hasWorkerThread());
+    const QThread* main = QThread::currentThread();
+    QObject context;
+    std::atomic<const QThread*> workThread = nullptr;
+    const QThread* doneThread = nullptr;
+    QStringList order;
+    // The work really runs elsewhere, and only once it returned does its answer run,
+    // on the main thread, when the test moves the clock.
+    scheduler.runInBackground(
+        &context,
+        [&workThread] {
+            workThread = QThread::currentThread();
+            return 7;
+        },
+        [&](int value) {
+            doneThread = QThread::currentThread();
+            order << QString::number(value);
+        });
+    // Work a worker hands back with a delay waits for the virtual clock.
+    scheduler.runInBackground([&] { scheduler.runLater(1000ms, nullptr, [&] { order << QStringLiteral("1s"); }); });
+    QVERIFY(order.isEmpty());
+    scheduler.advance(999ms);
+    QVERIFY(workThread.load() && workThread.load() != main);
+    QCOMPARE(doneThread, main);
+    QCOMPARE(order, QStringList{QStringLiteral("7")});
+    scheduler.advance(1ms);
+    QCOMPARE(order.last(), QStringLiteral("1s"));
+    QCOMPARE(scheduler.pendingCount(), 0);
+
+    // Several calls at once, each index once.
+    std::vector<std::atomic_int> calls(40);
+    std::mutex threadsLock;
+    QSet<const QThread*> threads;
+    scheduler.runInBackground([&] {
+        scheduler.runConcurrently(qsizetype(calls.size()), [&](qsizetype index) {
+            ++calls[size_t(index)];
+            std::lock_guard lock(threadsLock);
+            threads << QThread::currentThread();
+        });
+    });
+    scheduler.finishBackgroundWork();
+    QVERIFY(std::all_of(calls.begin(), calls.end(), [](const std::atomic_int& n) { return n == 1; }));
+    QVERIFY(!threads.contains(main));
 }
 
 void TestPlatformBasics::placesNeverLeaveTheFolder_data()

@@ -35,7 +35,7 @@ void TestQtScheduler::finishingWaitsUntilEveryTaskHasRun()
         released.wait();
         // What running work hands on while the end waits runs as well.
         scheduler.runInBackground([&runs] {
-            std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(20ms); // real threads: still running while the end waits
             ++runs;
         });
         ++runs;
@@ -45,7 +45,7 @@ void TestQtScheduler::finishingWaitsUntilEveryTaskHasRun()
         scheduler.runInBackground([&runs] { ++runs; });
 
     std::thread releaser([&release] {
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(50ms); // real threads: so that the end is already waiting
         release.set_value();
     });
     scheduler.finishBackgroundWork();

@@ -114,6 +114,7 @@ public:
             claimed.set_value(ok);
             while (ok && !m_stop.load()) {
                 loop.processEvents(QEventLoop::AllEvents, 10);
+                // The thread's own loop, turned every few ms until the test ends it.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });

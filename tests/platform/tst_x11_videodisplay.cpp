@@ -31,7 +31,7 @@ struct OwnXServer {
                     display = QStringLiteral(":%1").arg(n);
                     return;
                 }
-                QThread::msleep(50);
+                QThread::msleep(50); // the next look for the X server's socket, made by another process
             }
             process.kill();
             process.waitForFinished();

@@ -49,7 +49,8 @@ struct ServicesRig : FakePlatform {
 
     QTemporaryDir dir;
     TestHttpServer server;
-    FakeScheduler scheduler;
+    // The services' background work on a worker thread, as in the program.
+    FakeScheduler scheduler{FakeScheduler::BackgroundWork::onWorkerThread};
     std::unique_ptr<AppServices> services;
     std::unique_ptr<DisplaySelectionPopover> displayChoice; // the windows' display choice, made on first use
     std::unique_ptr<QWidget> host;                          // a plain light window the page sits in

@@ -77,7 +77,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(50);
+        QThread::msleep(50); // the next look: sway is another process, which tells nothing
     }
     return true;
 }
@@ -426,7 +426,7 @@ bool SwayRig::resize(const QString& output, QSize size)
         [&] {
             if (!m_host.command(hostWindow(output) + QLatin1Char(' ') + resizeWindow).isEmpty())
                 return false;
-            QThread::msleep(50);
+            QThread::msleep(50); // the host compositor, another process, resizes in its own time
             return hasSize();
         },
         5000);

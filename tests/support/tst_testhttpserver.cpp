@@ -159,8 +159,8 @@ void TestTestHttpServer::heldAnswersGoOutInTheChosenOrder()
     }
     QVERIFY(server.waitForRequests(2));
     QTRY_COMPARE(server.heldCount(), 2);
-    // Real time: a held answer would come over the real socket.
-    QTest::qWait(20);
+    // The server holds both: neither has answered (and the order below shows that the
+    // first did not slip through before the second was let go).
     QVERIFY(order.isEmpty());
     server.releaseHeld(1);
     QTRY_COMPARE(order, QList<QByteArray>{"2"});

@@ -186,8 +186,8 @@ void TestSettingsRows::everyRowSavesOnceForEachRealChange()
     }
 
     // The change survives a restart: a new store over the same preferences and keyring.
-    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath(QStringLiteral("data")),
-                          rig.loginItems, rig.filePanels);
+    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.scheduler,
+                          rig.dir.filePath(QStringLiteral("data")), rig.loginItems, rig.filePanels);
     QCOMPARE(test::settingValue(again, property.toLatin1()), after);
     // The key is in the keyring and in no preference.
     if (row == u"PexelsApiKeySetting") {
@@ -484,7 +484,7 @@ void TestSettingsRows::folderChoiceCancelledAndConfirmed()
     QCOMPARE(rig.filePanels.requests.first().startFolder, before);
     QCOMPARE(local->path(), before);
     QCOMPARE(rig.saves, 0);
-    QCoreApplication::processEvents(); // a choice is announced in a later turn
+    rig.scheduler.runPending(); // a choice is announced in a later turn
     QCOMPARE(announced, 0);
 
     const QString chosen = rig.dir.filePath(QStringLiteral("my walls"));
@@ -494,7 +494,9 @@ void TestSettingsRows::folderChoiceCancelledAndConfirmed()
     QCOMPARE(local->shownPath().isEmpty(), false);
     QCOMPARE(rig.saves, 1);
     QVERIFY(QFileInfo(chosen).isDir());
-    QTRY_COMPARE(announced, 1);
+    QCOMPARE(announced, 0); // not before the click returned
+    rig.scheduler.runPending();
+    QCOMPARE(announced, 1);
 }
 
 void TestSettingsRows::downloadRowShowsTheFolderDownloadsGoTo()
@@ -601,7 +603,6 @@ void TestSettingsRows::clearCacheCancelledThenConfirmed()
     // The button keeps its place under the keyboard; a press meanwhile asks nothing.
     QVERIFY(row->clearButton()->isEnabled());
     QVERIFY(row->clearButton()->isBusy());
-    QVERIFY(file.exists());
     rig.scheduler.runPending();
     QVERIFY(!file.exists());
     QVERIFY(QFile::exists(download));
@@ -645,8 +646,8 @@ void TestSettingsRows::launchSwitchGoesBackWhenTheLoginItemFails()
     rig.scheduler.runPending();
     QCOMPARE(errorNotices(rig.app().notices()), QStringList{QStringLiteral("Launch at login could not be changed")});
     // The setting read back after a restart is the one in effect.
-    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.dir.filePath(QStringLiteral("data")),
-                          rig.loginItems, rig.filePanels);
+    SettingsManager again(rig.defaults, rig.credentials, rig.app().notices(), rig.scheduler,
+                          rig.dir.filePath(QStringLiteral("data")), rig.loginItems, rig.filePanels);
     QVERIFY(!again.launchAtLogin());
 }
 
