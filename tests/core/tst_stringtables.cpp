@@ -540,6 +540,8 @@ private slots:
     void noEnglishTextInsideATranslation();
     void punctuationFollowsTheLanguage_data();
     void punctuationFollowsTheLanguage();
+    void translationsWriteTheEllipsis_data() { addLanguageRows(false); }
+    void translationsWriteTheEllipsis();
 };
 
 void TestStringTables::exactlyTheTwentyTablesAreBundled()
@@ -863,6 +865,19 @@ void TestStringTables::punctuationFollowsTheLanguage()
         }
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(" | "))));
+}
+
+// Every translation writes the one-character ellipsis "…", never three full stops.
+void TestStringTables::translationsWriteTheEllipsis()
+{
+    QFETCH(QString, code);
+    const QJsonObject values = table(code);
+    QVERIFY(!values.isEmpty());
+    QStringList wrong;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.value().toString().contains(QStringLiteral("...")))
+            wrong << it.key();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
 }
 
 MURALIS_TEST_MAIN(TestStringTables)
