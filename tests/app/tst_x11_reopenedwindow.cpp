@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
