@@ -23,7 +23,7 @@ QPoint centredOrigin(const QRect& visible, const QSize& size, int unframedTitleB
 
 // Moves the window so that its frame is centred in the usable area of `screen`
 // (the primary screen, else the first one, when none is given), leaving room for a
-// title bar when the window is not framed yet. Returns that area, or nothing when
+// title bar when the window was never framed. Returns that area, or nothing when
 // there is no screen to centre on.
 std::optional<QRect> centre(QWidget& window, QScreen* screen = nullptr);
 

@@ -623,6 +623,8 @@ private slots:
             << QRect(0, 0, 1280, 720) << QSize(1280, 680) << 40 << QPoint(0, 0);
         QTest::newRow("unframed below a top panel: raised no higher than the panel")
             << QRect(0, 27, 1366, 741) << QSize(1280, 701) << 40 << QPoint(43, 27);
+        QTest::newRow("unframed, with the title bar taller than the area: the top edge wins")
+            << QRect(0, 0, 1920, 1080) << QSize(1280, 1067) << 40 << QPoint(320, 0);
     }
     void centredOrigin()
     {
