@@ -83,11 +83,13 @@ private slots:
         MainWindow* window = scene.createMainWindow();
         program.scheduler.runPending();
         QTRY_VERIFY(trayIconWindow() != 0);
-        const quint32 icon = trayIconWindow();
-        const auto shown = [icon] {
+        // Read anew at each look: Qt makes the icon's window again when the tray asks
+        // for it again, and only the window the icon has now counts.
+        const auto shown = [] {
+            const quint32 icon = trayIconWindow();
             const QRect area = windowGeometry(icon);
-            return parentOf(icon) != 0 && parentOf(icon) != rootWindow() && isViewable(icon) && area.width() >= 16
-                && area.height() >= 16;
+            return icon != 0 && parentOf(icon) != 0 && parentOf(icon) != rootWindow() && isViewable(icon)
+                && area.width() >= 16 && area.height() >= 16;
         };
         QTRY_VERIFY(shown());
         program.scheduler.advance(std::chrono::milliseconds(MuralisApp::VisibilityDelayMs));
@@ -95,7 +97,8 @@ private slots:
 
         // The tray has had the time to see any change: the icon is still held by it,
         // shown, and at an icon's size, never a hidden sliver.
-        QTest::qWait(500);
+        QTest::qWait(500); // the real tray's own time to answer
+        const quint32 icon = trayIconWindow();
         QVERIFY2(shown(),
                  qPrintable(QStringLiteral("%1x%2, %3")
                                 .arg(windowGeometry(icon).width())
