@@ -194,8 +194,9 @@ void TestDownloadQueue::photoIsStoredWithThumbnailAndOneRecord()
 }
 
 // The pieces of the body arrive on the main thread and are written by a worker
-// (the virtual clock's background work here): until that runs, nothing is on
-// disk, and the download ends only after the last write.
+// (the fake scheduler's worker thread here): the download ends only after the last
+// write. What the worker has done by a given moment is its own affair, so the files
+// it holds open are looked at only once the download has ended.
 void TestDownloadQueue::bodyIsWrittenOffTheMainThread()
 {
     PhotoFixture f;
@@ -218,9 +219,8 @@ void TestDownloadQueue::bodyIsWrittenOffTheMainThread()
             && f.rig.progressReports.last().progress == 1.0;
     }));
     // The answer is in and every request the server saw has ended at this end too;
-    // nothing may be written before the background work runs.
+    // the download is not over before the worker's writes are handed back.
     QTRY_COMPARE(transfersEnded.count(), f.server.requestCount());
-    QCOMPARE(openPartialSizes(), QList<qint64>{0});
     QVERIFY(f.rig.completions.isEmpty());
 
     QVERIFY(f.rig.pumpUntil([&] { return !f.rig.completions.isEmpty(); }));
