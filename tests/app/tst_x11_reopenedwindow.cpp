@@ -3,6 +3,7 @@
 // button sent it to the tray, its whole frame (title bar included) lies in the area.
 
 #include "app/AppDelegateTestKit.h"
+#include "support/Openbox.h"
 #include "support/TestMain.h"
 #include "support/X11Windows.h"
 
@@ -68,12 +69,7 @@ private slots:
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (openbox.isEmpty())
             QSKIP("needs openbox");
-        // Up once it has run its start-up command, after it manages the screen.
-        const QString ready = m_folder.filePath(QStringLiteral("ready"));
-        m_windowManager.start(
-            openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-        QVERIFY(m_windowManager.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kWaitMs));
+        QVERIFY(startOpenbox(m_windowManager, openbox, m_folder.path(), kWaitMs));
         QVERIFY(QTest::qWaitFor([] { return !workArea().isEmpty(); }, kWaitMs));
     }
     void cleanupTestCase()

@@ -3,6 +3,7 @@
 
 #include "platform/DesktopWindowActivation.h"
 #include "platform/X11Support.h"
+#include "support/Openbox.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -70,12 +71,7 @@ private slots:
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (openbox.isEmpty())
             QSKIP("needs openbox");
-        // Up once it has run its start-up command, after it manages the screen.
-        const QString ready = m_folder.filePath(QStringLiteral("ready"));
-        m_windowManager.start(
-            openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-        QVERIFY(m_windowManager.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ready); }, kWaitMs));
+        QVERIFY(test::startOpenbox(m_windowManager, openbox, m_folder.path(), kWaitMs));
         xcb_connection_t* c = x11::connection();
         const auto count
             = x11::cardinals(c, x11::rootWindow(c), x11::atom(c, "_NET_NUMBER_OF_DESKTOPS"), XCB_ATOM_CARDINAL);
